@@ -1,0 +1,37 @@
+// Floating-point rules.
+//
+// Values are stored as doubles. Within one expression the intermediate keeps
+// a 64-bit mantissa (long double, the x87 extended type on x86-64) and is
+// rounded to double when stored. An invalid operation (every comparison with
+// a NaN among them), an overflow (storing a value beyond the double range) and
+// a division by zero are failures; underflow and inexact results are not.
+//
+// A reader of the logic sees store(mul(a, b)) or eq(code, 2), never flag
+// juggling: these few functions are the only place that knows the rules.
+#pragma once
+
+namespace common::fp {
+
+using Extended = long double;
+
+// Rounds an intermediate to double. A finite value beyond the double range
+// raises "Gleitkommaüberlauf"; a value too small becomes the nearest double
+// (possibly 0) without failure; NaN and infinities are stored as they are.
+double store(Extended x);
+
+// Arithmetic in extended precision. An invalid operation (inf - inf, 0 * inf,
+// any operand a signalling NaN) raises "Ungültige Gleitkommaoperation"; a
+// quiet NaN operand passes through as NaN. div raises
+// "Gleitkommadivision durch Null" for a finite non-zero dividend and a zero
+// divisor.
+Extended add(Extended a, Extended b);
+Extended sub(Extended a, Extended b);
+Extended mul(Extended a, Extended b);
+Extended div(Extended a, Extended b);
+
+// Comparisons. Any NaN operand raises "Ungültige Gleitkommaoperation".
+bool eq(double a, double b);
+bool lt(double a, double b);
+bool gt(double a, double b);
+
+}  // namespace common::fp

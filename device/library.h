@@ -1,0 +1,38 @@
+// Binding of the device library: loading it by its bare file name and
+// resolving its entry points.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "device/quellvanz.h"
+
+namespace device {
+
+// Identifies a loaded library; 0 means none.
+using ModuleHandle = std::uintptr_t;
+
+// The four entry points; null while not resolved.
+struct EntryPoints {
+    qv_install_fn install = nullptr;
+    qv_sensorwert_fn sensorwert = nullptr;
+    qv_USBClose_fn USBClose = nullptr;
+    qv_Ref_punkt_anfahren_fn Ref_punkt_anfahren = nullptr;
+};
+
+// Loads FileName by the platform's search rules for a bare name, unless
+// Module already holds a handle (a library is never loaded twice). Keeps the
+// program's floating-point environment whatever the library's own
+// initialisation does to it. Stores the handle, or 0 on failure, in Module
+// and returns whether Module is not 0.
+bool LoadModule(ModuleHandle& Module, const std::string& FileName);
+
+// The address of the entry point exported as SymbolName, or null when Module
+// is 0 or there is none; a null result sets Accu to false, else Accu keeps its
+// value, so one flag can collect a series of look-ups.
+void* GetModuleSymbolEx(ModuleHandle Module, const char* SymbolName, bool& Accu);
+
+// Forgets all four entry points. The library stays loaded.
+void UnloadSetupApi(EntryPoints& entryPoints);
+
+}  // namespace device

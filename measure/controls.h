@@ -1,0 +1,47 @@
+// What the measurement logic needs of the window: exactly the control
+// operations used after creation, and nothing else.
+//
+// Channels are given by index 0..7 (display channel 1..8). Setting a value a
+// control already has must do nothing (no repaint): the 10 ms tick writes
+// every caption, colour and font size on every run and relies on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace measure {
+
+struct Colour {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+inline constexpr Colour kStatusGreen{0, 128, 0};
+inline constexpr Colour kStatusRed{255, 0, 0};
+
+class Controls {
+public:
+    virtual ~Controls() = default;
+
+    // Timer1
+    virtual void setTimerEnabled(bool enabled) = 0;
+    // USB_DEVICE, the header line
+    virtual void setHeaderCaption(const std::string& caption) = 0;
+    // AnzeigeN, the value label: caption and font size in points
+    virtual void setValueCaption(int ch, const std::string& caption) = 0;
+    virtual void setValueFontSize(int ch, int points) = 0;
+    // FehlerN, the status panel
+    virtual void setStatusColour(int ch, Colour colour) = 0;
+    // ref_punkt_anfahrenN, the reference button
+    virtual void setRefCaption(int ch, const std::string& caption) = 0;
+    virtual void setRefEnabled(int ch, bool enabled) = 0;
+    // Panel1 with the period-length edits. Hiding it while one of its edits
+    // has the focus moves the focus to the window, which runs that edit's
+    // focus-leave handler before this call returns.
+    virtual void setPeriodPanelVisible(bool visible) = 0;
+    // PeriodenlaengeN, the period-length edit
+    virtual std::string periodText(int ch) const = 0;
+    virtual void setPeriodText(int ch, const std::string& text) = 0;
+};
+
+}  // namespace measure

@@ -1,0 +1,27 @@
+// One tick, the channel evaluation and the operator's channel commands.
+//
+// These functions hold no widget code: they work on the State and talk to the
+// window only through Controls, so a test or a benchmark can drive them with a
+// recording Controls. Channels are given by index 0..7 (display channel 1..8).
+#pragma once
+
+#include "measure/controls.h"
+#include "measure/state.h"
+
+namespace measure {
+
+// The 10 ms poll: read the device, identify the model, build the header once
+// per connection, then evaluate the channels or reset the display.
+void Timer1Timer(State& s, Controls& c);
+
+// Turns this tick's readings into the eight displayed channels.
+void EvaluateChannels(State& s, Controls& c);
+
+// Channel commands.
+void Nullen_Click(State& s, int ch);                    // zero the channel
+void ce_Click(State& s, int ch);                        // clear the zero
+void ref_punkt_anfahrenClick(State& s, Controls& c, int ch);  // reference search
+void PeriodenlaengeExit(State& s, const Controls& c, int ch);  // focus leaves the edit
+void PeriodenlaengeKeyPress(State& s, const Controls& c, int ch, char16_t& Key);
+
+}  // namespace measure

@@ -1,0 +1,57 @@
+// The state of the running program: the channel slots the device library
+// writes, the per-channel settings of the eight display channels, the device
+// identification and header texts, and the library binding.
+//
+// Families of eight or twelve are arrays indexed from 0: index ch holds
+// channel (or slot) ch + 1, so Periodensensorwert[3] is slot 4.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "device/library.h"
+
+namespace measure {
+
+inline constexpr int kChannels = 8;  // display channels 1..8 use slots 1..8
+inline constexpr int kSlots = 12;    // slots 9..12 are read and never used
+
+template <int Count, typename T = double>
+using PerChannel = std::array<T, Count>;
+
+struct State {
+    // Channel slots, written by the library in every read. For slots 1..8 the
+    // reading is also the display channel's working value: the evaluation
+    // turns it in place into the value shown.
+    PerChannel<kSlots> Periodensensorwert{};
+    PerChannel<kSlots> ref_angefahren{};
+    PerChannel<kSlots> Fehlersensor{};
+
+    // Per-channel settings.
+    PerChannel<kChannels> Periodenlaenge_double{};  // period length
+    PerChannel<kChannels> Refverschiebung_double{}; // reference shift
+    PerChannel<kChannels> nullpunkt{};              // zero offset
+    PerChannel<kChannels, std::int32_t> Nachkommastellen{};
+    PerChannel<kChannels, std::string> Zaehler_str{};  // value text last shown
+
+    // Device identification and header.
+    double PID = 0.0;
+    std::string USB_Geraet;
+    std::string USB_Version_str;
+    std::string HexString;
+    std::string USB_ID_Str;
+    std::int32_t mUSB_Device_verbunden1 = 0;  // long bool: 0 or -1
+
+    // Library binding.
+    device::ModuleHandle SetupApiLib = 0;
+    bool Module = false;
+    bool DLL = false;
+    device::EntryPoints entry;  // install, sensorwert, USBClose, Ref_punkt_anfahren
+
+    // Reserve arguments of the library calls; never read.
+    double Reserve1 = 0.0, Reserve2 = 0.0, Reserve3 = 0.0, Reserve4 = 0.0;
+    double Reserve5 = 0.0, Reserve6 = 0.0, Reserve7 = 0.0;
+};
+
+}  // namespace measure
