@@ -19,6 +19,13 @@ using Extended = long double;
 // (possibly 0) without failure; NaN and infinities are stored as they are.
 double store(Extended x);
 
+// Loads a stored double into an intermediate. A signalling NaN raises
+// "Ungültige Gleitkommaoperation", as loading it into the FPU does; every
+// other value, a quiet NaN among them, is taken as it is. (A plain conversion
+// to Extended quiets a signalling NaN silently, so the operations below can
+// only see signalling NaNs that are already extended.)
+Extended load(double x);
+
 // Arithmetic in extended precision. An invalid operation (inf - inf, 0 * inf,
 // any operand a signalling NaN) raises "Ungültige Gleitkommaoperation"; a
 // quiet NaN operand passes through as NaN. div raises

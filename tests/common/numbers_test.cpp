@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "common/numbers.h"
+TEST(Smoke, X) { EXPECT_EQ(common::FloatToStr(1.5), "1.5"); }
