@@ -5,6 +5,8 @@
 // recording Controls. Channels are given by index 0..7 (display channel 1..8).
 #pragma once
 
+#include <string>
+
 #include "measure/controls.h"
 #include "measure/state.h"
 
@@ -16,6 +18,14 @@ void Timer1Timer(State& s, Controls& c);
 
 // Turns this tick's readings into the eight displayed channels.
 void EvaluateChannels(State& s, Controls& c);
+
+// The two number texts of the header line.
+// USB version, delivered as major * 100 + minor: 209 gives "2.09", 1234
+// gives "12.34". The dot is part of the text, whatever the locale.
+std::string VersionText(double USB_Version_double);
+// The low 16 bits of the rounded product id as four upper-case hexadecimal
+// digits: 62166 gives "F2D6", 70000 gives "1170".
+std::string ProductIdText(double PID);
 
 // Channel commands.
 void Nullen_Click(State& s, int ch);                    // zero the channel

@@ -35,6 +35,15 @@ struct State {
     PerChannel<kChannels, std::int32_t> Nachkommastellen{};
     PerChannel<kChannels, std::string> Zaehler_str{};  // value text last shown
 
+    // True while the channel's working value is a bare reading that no
+    // evaluation has scaled yet: set by every read, cleared when the
+    // evaluation scales the channel. A tick that finds the device not
+    // connected reads the slots but does not evaluate them, so they keep the
+    // library's raw readings; zeroing a channel then would subtract a number
+    // that was never shown from the offset. The zero command leaves the
+    // offset alone while this is set.
+    PerChannel<kChannels, bool> Periodensensorwert_roh{};
+
     // Device identification and header.
     double PID = 0.0;
     std::string USB_Geraet;

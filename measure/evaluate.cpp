@@ -1,0 +1,125 @@
+// Channel evaluation: turns one tick's readings into what the eight display
+// channels show.
+//
+// Three passes, each over channels 1 to 8 in ascending order:
+//   1. scaling      reading × period length (not for product id 62166)
+//   2. reference    caption of the reference button; the reference shift is
+//                   added while the mark counts as passed
+//   3. code, value  an error text in size 18 on red, or the zero offset added
+//                   and the value in size 30 on green, or nothing at all
+// so the value shown is reading × period length + reference shift + zero
+// offset, added in that order. Every result is stored as a double and every
+// comparison goes through the floating-point rules, so a value that is not a
+// number or does not fit a double ends the tick with a failure.
+
+#include <string>
+
+#include "common/fp.h"
+#include "common/numbers.h"
+#include "measure/channels.h"
+#include "measure/measure.h"
+
+namespace measure {
+
+using common::fp::add;
+using common::fp::eq;
+using common::fp::mul;
+using common::fp::store;
+
+namespace {
+
+// Font sizes of the value label, in points.
+constexpr int kValueSize = 30;
+constexpr int kErrorSize = 18;
+
+// Pass 1. The channel's working value becomes the scaled reading; from here
+// on it is no longer the bare reading the library delivered.
+void ScaleReading(State& s, int ch, bool bareReadings)
+{
+    if (!bareReadings)
+        s.Periodensensorwert[ch] = store(mul(s.Periodensensorwert[ch], s.Periodenlaenge_double[ch]));
+    s.Periodensensorwert_roh[ch] = false;
+}
+
+// Pass 2. A status other than 16, 2 and 0 leaves the button's caption as the
+// form, an earlier tick, the disconnected reset or the reference command left it.
+void ShowReference(State& s, Controls& c, int ch, const ChannelRow& row)
+{
+    if (eq(s.ref_angefahren[ch], 16) || (row.passedWithPid65282 && eq(s.PID, kPidRefAlwaysPassed))) {
+        c.setRefCaption(ch, row.refPassed);
+        s.Periodensensorwert[ch] = store(add(s.Periodensensorwert[ch], s.Refverschiebung_double[ch]));
+        return;
+    }
+    if (eq(s.ref_angefahren[ch], 2))
+        c.setRefCaption(ch, row.refSearching);
+    if (eq(s.ref_angefahren[ch], 0))
+        c.setRefCaption(ch, row.refUnknown);
+}
+
+// What pass 3 does with a channel.
+struct Outcome {
+    enum Kind { ShowValue, ShowError, LeaveUntouched } kind;
+    const char* errorText = nullptr;
+};
+
+// The first matching row wins. Codes 1 and 3 are errors of model M2 only;
+// any other model leaves the channel exactly as the last tick showed it.
+Outcome OutcomeOf(double code, bool modelM2, const ChannelRow& row)
+{
+    const Outcome untouched{Outcome::LeaveUntouched};
+    if (eq(code, 1))
+        return modelM2 ? Outcome{Outcome::ShowError, "Spannungsfehler! "} : untouched;
+    if (eq(code, 2))
+        return {Outcome::ShowError, row.checksumError};
+    if (eq(code, 3))
+        return modelM2 ? Outcome{Outcome::ShowError, row.speedError} : untouched;
+    if (eq(code, 5))
+        return {Outcome::ShowError, "Sensor bereit Fehler! "};
+    if (row.code7IsError && eq(code, 7))
+        return {Outcome::ShowError, "Fehler 5V! "};
+    return {Outcome::ShowValue};
+}
+
+// The error text replaces the value; the working value keeps no zero offset.
+void ShowError(Controls& c, int ch, const char* text)
+{
+    c.setValueFontSize(ch, kErrorSize);
+    c.setValueCaption(ch, text);
+    c.setStatusColour(ch, kStatusRed);
+}
+
+void ShowValue(State& s, Controls& c, int ch)
+{
+    c.setStatusColour(ch, kStatusGreen);
+    c.setValueFontSize(ch, kValueSize);
+    s.Periodensensorwert[ch] = store(add(s.Periodensensorwert[ch], s.nullpunkt[ch]));
+    s.Zaehler_str[ch] = common::FloatToStrF(s.Periodensensorwert[ch], 18, s.Nachkommastellen[ch]);
+    c.setValueCaption(ch, s.Zaehler_str[ch]);
+}
+
+// Pass 3.
+void ShowCodeOrValue(State& s, Controls& c, int ch, const ChannelRow& row, bool modelM2)
+{
+    const Outcome outcome = OutcomeOf(s.Fehlersensor[ch], modelM2, row);
+    switch (outcome.kind) {
+    case Outcome::ShowError: ShowError(c, ch, outcome.errorText); break;
+    case Outcome::ShowValue: ShowValue(s, c, ch); break;
+    case Outcome::LeaveUntouched: break;
+    }
+}
+
+}  // namespace
+
+void EvaluateChannels(State& s, Controls& c)
+{
+    const bool modelM2 = eq(s.PID, kPidBareReadings);
+
+    for (int ch = 0; ch < kChannels; ++ch)
+        ScaleReading(s, ch, modelM2);
+    for (int ch = 0; ch < kChannels; ++ch)
+        ShowReference(s, c, ch, kChannelRows[ch]);
+    for (int ch = 0; ch < kChannels; ++ch)
+        ShowCodeOrValue(s, c, ch, kChannelRows[ch], modelM2);
+}
+
+}  // namespace measure

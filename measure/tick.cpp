@@ -1,0 +1,155 @@
+// The poll cycle: one run of Timer1Timer every 10 ms.
+//
+// A tick switches the timer off first and on again last, so ticks never
+// overlap. Anything that fails in between (a failure of the floating-point
+// rules, or whatever else is thrown) leaves this function at once: the timer
+// then stays off and the display stops changing, and the window's dispatcher
+// shows the failure.
+
+#include <array>
+#include <string>
+
+#include "common/fp.h"
+#include "common/numbers.h"
+#include "measure/channels.h"
+#include "measure/measure.h"
+
+namespace measure {
+
+using common::fp::eq;
+using common::fp::gt;
+
+namespace {
+
+// Models by USB product id. Panel1 holds the period-length edits; model M2
+// uses its readings as delivered, so it has no use for them.
+struct Model {
+    double pid;
+    const char* name;
+    bool periodPanelVisible;
+};
+
+constexpr std::array<Model, 5> kModels{{
+    {63623, "Velmorix M1", true},   // F887
+    {62166, "Velmorix M2", false},  // F2D6
+    {62170, "Velmorix M3", true},   // F2DA
+    {24577, "Velmorix M4", true},   // 6001
+    {62167, "Velmorix M5", true},   // F2D7
+}};
+
+// Connection states of a read: 1 and 4 mean connected; 1 also announces a new
+// connection, so only 1 builds the header. Anything else is not connected.
+constexpr double kConnectedNew = 1;
+constexpr double kConnected = 4;
+
+constexpr std::int32_t kTrue = -1;  // a long bool stores true as all bits set
+
+// The values a read delivers besides the channel slots; they live for one
+// tick and are 0 unless the library wrote them.
+struct TickValues {
+    double USB_Device_verbunden = 0.0;  // connection state
+    double USB_Version_double = 0.0;
+    double PIDNummer = 0.0;
+};
+
+// The library fills all 40 values before it returns.
+void ReadDevice(State& s, TickValues& t)
+{
+    auto& P = s.Periodensensorwert;
+    auto& R = s.ref_angefahren;
+    auto& F = s.Fehlersensor;
+    s.entry.sensorwert(&P[0], &P[1], &P[2], &P[3], &P[4], &P[5], &P[6], &P[7], &P[8], &P[9], &P[10], &P[11],
+                       &R[0], &R[1], &R[2], &R[3], &R[4], &R[5], &R[6], &R[7], &R[8], &R[9], &R[10], &R[11],
+                       &F[0], &F[1], &F[2], &F[3], &F[4], &F[5], &F[6], &F[7], &F[8], &F[9], &F[10], &F[11],
+                       &t.USB_Device_verbunden, &t.USB_Version_double, &t.PIDNummer, &s.Reserve4);
+    // Until the evaluation has scaled them, the slots hold bare readings.
+    s.Periodensensorwert_roh.fill(true);
+}
+
+// Every row is tested, in table order. An unknown product id (0 and 65282
+// among them) keeps the model name and the panel as they were.
+void IdentifyModel(State& s, Controls& c)
+{
+    for (const Model& model : kModels) {
+        if (eq(s.PID, model.pid)) {
+            s.USB_Geraet = model.name;
+            c.setPeriodPanelVisible(model.periodPanelVisible);
+        }
+    }
+}
+
+// Once per connection: enable the reference buttons and name the device.
+// With version 0 the latch stays false, so the next tick in state 1 builds
+// the header again.
+void BuildHeader(State& s, Controls& c, const TickValues& t)
+{
+    for (int ch = 0; ch < kChannels; ++ch)
+        c.setRefEnabled(ch, true);
+    s.USB_Version_str = VersionText(t.USB_Version_double);
+    s.HexString = ProductIdText(s.PID);
+    s.USB_ID_Str = s.USB_Geraet + ": USB Version " + s.USB_Version_str + " PID " + s.HexString;
+    c.setHeaderCaption(s.USB_ID_Str);
+    if (gt(t.USB_Version_double, 0))
+        s.mUSB_Device_verbunden1 = kTrue;
+}
+
+// No device: put the window back into its neutral display. Model name, panel,
+// channel slots, settings and value texts stay as they are.
+void ResetDisconnected(State& s, Controls& c)
+{
+    c.setHeaderCaption("USB Gerät?");
+    for (int ch = 0; ch < kChannels; ++ch)
+        c.setRefEnabled(ch, false);
+    s.mUSB_Device_verbunden1 = 0;
+    for (int ch = 0; ch < kChannels; ++ch)
+        c.setRefCaption(ch, kChannelRows[ch].refUnknown);
+    for (int ch = 0; ch < kChannels; ++ch)
+        c.setStatusColour(ch, kStatusGreen);
+    for (int ch = 0; ch < kChannels; ++ch)
+        c.setValueFontSize(ch, 30);
+    for (int ch = 0; ch < kChannels; ++ch)
+        c.setValueCaption(ch, kChannelRows[ch].neutralValue);
+}
+
+}  // namespace
+
+std::string VersionText(double USB_Version_double)
+{
+    namespace fp = common::fp;
+    const double major = common::Int(fp::store(fp::div(USB_Version_double, 100)));
+    const double minor = fp::store(fp::sub(USB_Version_double, fp::mul(100, major)));
+    return common::FloatToStr(major) + (gt(minor, 9) ? "." : ".0") + common::FloatToStr(minor);
+}
+
+std::string ProductIdText(double PID)
+{
+    const std::string hex = common::IntToHex(common::Round(PID), 4);
+    return hex.substr(hex.size() - 4);
+}
+
+void Timer1Timer(State& s, Controls& c)
+{
+    c.setTimerEnabled(false);
+    TickValues t;
+
+    // Slot 4, and no other, is cleared before every read; without a bound
+    // library it therefore reads 0 on every tick.
+    s.Periodensensorwert[3] = 0.0;
+    if (s.DLL)
+        ReadDevice(s, t);
+    s.PID = t.PIDNummer;
+
+    IdentifyModel(s, c);
+
+    if (eq(t.USB_Device_verbunden, kConnectedNew) && s.mUSB_Device_verbunden1 == 0)
+        BuildHeader(s, c, t);
+
+    if (eq(t.USB_Device_verbunden, kConnectedNew) || eq(t.USB_Device_verbunden, kConnected))
+        EvaluateChannels(s, c);
+    else
+        ResetDisconnected(s, c);
+
+    c.setTimerEnabled(true);
+}
+
+}  // namespace measure
