@@ -1,0 +1,42 @@
+// A window bound to the program's start-up and shutdown, shown as the
+// program shows it; shared by the activation tests of each library folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "common/numbers.h"
+#include "gui_support.h"
+#include "measure/state.h"
+#include "ui/form1.h"
+
+class ActivatedWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        common::FormatSettings.DecimalSeparator = U'.';
+        app::BindWindowEvents(form, state);
+    }
+
+    // Shows the window and waits until its first activation has run.
+    void showAndActivate()
+    {
+        form.show();
+        // Activation enables the timer last, after any message it shows.
+        ASSERT_TRUE(WaitFor([&] { return form.Timer1->isEnabled(); }));
+    }
+
+    // Goes to another window and back, as an operator switching programs.
+    void activateAgain()
+    {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+
+    measure::State state;
+    ui::TForm1 form{state};
+};

@@ -1,0 +1,56 @@
+// Helpers for the window tests: waiting for the event loop, and answering the
+// modal boxes the program opens, as an operator would.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QStringList buttons;
+};
+
+// Processes events until pred holds or timeoutMs passes; returns pred().
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor(pred, timeoutMs);
+}
+
+// While it lives, every modal message box that opens is recorded and closed
+// with its OK button shortly after, from inside the box's own event loop.
+class BoxCloser {
+public:
+    BoxCloser()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { closeActiveBox(); });
+        timer_.start();
+    }
+
+    const std::vector<SeenBox>& seen() const { return seen_; }
+    std::size_t count() const { return seen_.size(); }
+
+private:
+    void closeActiveBox()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        SeenBox s{box->windowTitle(), box->text(), box->icon(), {}};
+        for (QAbstractButton* b : box->buttons())
+            s.buttons << b->text();
+        seen_.push_back(s);
+        box->button(QMessageBox::Ok)->click();
+    }
+
+    QTimer timer_;
+    std::vector<SeenBox> seen_;
+};

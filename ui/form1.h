@@ -1,0 +1,77 @@
+// The main window: every control of the readout, its place, texts, hints and
+// tab order, and the binding of each control event to its handler.
+//
+// The window is the one place that knows Qt. The measurement logic reaches
+// the controls only through the measure::Controls operations it implements.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+#include "measure/controls.h"
+#include "measure/state.h"
+#include "ui/widgets.h"
+
+namespace ui {
+
+class TForm1 : public QWidget, public measure::Controls {
+public:
+    explicit TForm1(measure::State& state);
+
+    // Controls, in the order the window is built from.
+    TLabel* USB_DEVICE;
+    std::array<TLabel*, 8> Anzeige;             // value label of channel 1..8
+    TTimer* Timer1;
+    std::array<TButton*, 8> ref_punkt_anfahren; // reference button
+    std::array<TButton*, 8> Nullen_;            // zero button
+    std::array<TButton*, 8> ce_;                // clear-zero button
+    TPanel* Panel12;                            // contact panel
+    TLabel *Label12, *Label13, *Label14, *Label15, *Label16, *Label17;
+    std::array<TPanel*, 8> Fehler;              // status panel
+    TPanel* Panel1;                             // holds the period-length edits
+    TLabel* Inkrementwert_label;
+    std::array<TEdit*, 8> Periodenlaenge;       // period-length edit
+
+    // Window events; the application binds them to its start-up and shutdown.
+    std::function<void()> OnActivate;  // first activation only
+    std::function<void()> OnClose;     // a failure keeps the window open
+
+    // measure::Controls
+    void setTimerEnabled(bool enabled) override;
+    void setHeaderCaption(const std::string& caption) override;
+    void setValueCaption(int ch, const std::string& caption) override;
+    void setValueFontSize(int ch, int points) override;
+    void setStatusColour(int ch, measure::Colour colour) override;
+    void setRefCaption(int ch, const std::string& caption) override;
+    void setRefEnabled(int ch, bool enabled) override;
+    void setPeriodPanelVisible(bool visible) override;
+    std::string periodText(int ch) const override;
+    void setPeriodText(int ch, const std::string& text) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createContactPanel();
+    void createChannelRows();
+    void createPeriodPanel();
+    void bindEvents();
+    void setTabOrder();
+
+    // Event handlers of the controls.
+    void Timer1Timer();
+    void Nullen_Click(int ch);
+    void ce_Click(int ch);
+    void ref_punkt_anfahrenClick(int ch);
+    void PeriodenlaengeExit(int ch);
+    void PeriodenlaengeKeyPress(int ch, char16_t& key);
+
+    measure::State& state_;
+    bool activated_ = false;
+};
+
+}  // namespace ui
