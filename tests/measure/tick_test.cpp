@@ -1,0 +1,394 @@
+// The poll cycle: the read, model identification, header latch, disconnected
+// reset, and a failing tick leaving the timer off.
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "common/failure.h"
+#include "tests/measure/fakes.h"
+
+namespace measure::testing {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using PollCycle = TickFixture;
+
+TEST_F(PollCycle, ReadPassesTheFortyReferencesInOrder)
+{
+    AllChannelsQuiet(4, 63623);
+    Tick();
+
+    ASSERT_EQ(device.reads, 1);
+    for (int slot = 0; slot < kSlots; ++slot) {
+        EXPECT_EQ(device.refs[slot], &s.Periodensensorwert[slot]) << "slot " << slot + 1;
+        EXPECT_EQ(device.refs[12 + slot], &s.ref_angefahren[slot]) << "slot " << slot + 1;
+        EXPECT_EQ(device.refs[24 + slot], &s.Fehlersensor[slot]) << "slot " << slot + 1;
+    }
+    EXPECT_EQ(device.refs[39], &s.Reserve4);
+    EXPECT_EQ(s.Reserve4, 4711.0);
+    // Connection state, version and product id are values of the tick.
+    for (int i = 36; i < 39; ++i) {
+        ASSERT_NE(device.refs[i], nullptr);
+        EXPECT_FALSE(device.refs[i] >= reinterpret_cast<double*>(&s) &&
+                     device.refs[i] < reinterpret_cast<double*>(&s + 1))
+            << "reference " << i + 1 << " points into the state";
+    }
+}
+
+TEST_F(PollCycle, OnlySlotFourIsClearedAndTheTickValuesStartAtZero)
+{
+    AllChannelsQuiet(4, 63623);
+    Tick();  // leaves non-zero values behind everywhere
+    s.Periodensensorwert.fill(5.0);
+
+    Tick();
+
+    for (int slot = 0; slot < kSlots; ++slot)
+        EXPECT_EQ(device.valuesOnEntry[slot], slot == 3 ? 0.0 : 5.0) << "slot " << slot + 1;
+    EXPECT_EQ(device.valuesOnEntry[36], 0.0);
+    EXPECT_EQ(device.valuesOnEntry[37], 0.0);
+    EXPECT_EQ(device.valuesOnEntry[38], 0.0);
+}
+
+// The neutral display, control by control, in the order it is written.
+std::vector<Call> DisconnectedReset()
+{
+    std::vector<Call> calls{{"USB_DEVICE", 0, "USB Gerät?"}};
+    for (int n = 1; n <= kChannels; ++n)
+        calls.push_back({"ref_punkt_anfahren", n, "disabled"});
+    for (int n = 1; n <= kChannels; ++n)
+        calls.push_back({"ref_punkt_anfahren", n, "caption=Ref" + std::to_string(n) + "?"});
+    for (int n = 1; n <= kChannels; ++n)
+        calls.push_back({"Fehler", n, "colour=green"});
+    for (int n = 1; n <= kChannels; ++n)
+        calls.push_back({"Anzeige", n, "size=30"});
+    for (int n = 1; n <= kChannels; ++n)
+        calls.push_back({"Anzeige", n, "caption=Anzeige" + std::to_string(n)});
+    return calls;
+}
+
+std::vector<Call> Framed(std::vector<Call> body)
+{
+    body.insert(body.begin(), {"Timer1", 0, "off"});
+    body.push_back({"Timer1", 0, "on"});
+    return body;
+}
+
+TEST_F(PollCycle, UnboundLibraryShowsTheNeutralDisplayOnEveryTick)
+{
+    s.DLL = false;
+    s.entry = {};
+    s.Periodensensorwert[0] = 5.0;
+    s.Periodensensorwert[3] = 7.0;
+    s.USB_Geraet = "Velmorix M1";
+    s.mUSB_Device_verbunden1 = -1;
+
+    for (int tick = 0; tick < 2; ++tick) {
+        Tick();
+        EXPECT_EQ(c.calls, Framed(DisconnectedReset())) << "tick " << tick + 1;
+    }
+    EXPECT_EQ(device.reads, 0);
+    EXPECT_EQ(s.PID, 0.0);
+    EXPECT_EQ(s.Periodensensorwert[3], 0.0);
+    EXPECT_EQ(s.Periodensensorwert[0], 5.0);
+    EXPECT_EQ(s.mUSB_Device_verbunden1, 0);
+    EXPECT_EQ(s.USB_Geraet, "Velmorix M1");
+}
+
+TEST_F(PollCycle, DisconnectedResetKeepsSettingsTextsAndSlots)
+{
+    AllChannelsQuiet(2, 0);
+    device.reading[1] = 1234.0;
+    s.nullpunkt[1] = 3.0;
+    s.Zaehler_str[1] = "9,000";
+
+    Tick();
+
+    EXPECT_EQ(c.calls, Framed(DisconnectedReset()));
+    EXPECT_EQ(s.Periodensensorwert[1], 1234.0);  // the bare reading
+    EXPECT_EQ(s.nullpunkt[1], 3.0);
+    EXPECT_EQ(s.Zaehler_str[1], "9,000");
+}
+
+// ---- Model identification -------------------------------------------------
+
+struct ModelCase {
+    double pid;
+    const char* name;   // expected USB_Geraet
+    const char* panel;  // expected Panel1 call, or nullptr for none
+};
+
+class ModelTable : public TickFixture, public ::testing::WithParamInterface<ModelCase> {};
+
+TEST_P(ModelTable, NamesTheModelAndShowsOrHidesThePanel)
+{
+    const ModelCase& m = GetParam();
+    s.USB_Geraet = "earlier";
+    for (double connection : {0.0, 4.0}) {  // identified whether connected or not
+        AllChannelsQuiet(connection, m.pid);
+        Tick();
+        EXPECT_EQ(s.USB_Geraet, m.name);
+        EXPECT_EQ(s.PID, m.pid);
+        std::vector<Call> panelCalls;
+        for (const Call& call : c.calls)
+            if (call.control == "Panel1")
+                panelCalls.push_back(call);
+        if (m.panel)
+            EXPECT_EQ(panelCalls, (std::vector<Call>{{"Panel1", 0, m.panel}}));
+        else
+            EXPECT_TRUE(panelCalls.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByProductId, ModelTable,
+                         ::testing::Values(ModelCase{63623, "Velmorix M1", "shown"},
+                                           ModelCase{62166, "Velmorix M2", "hidden"},
+                                           ModelCase{62170, "Velmorix M3", "shown"},
+                                           ModelCase{24577, "Velmorix M4", "shown"},
+                                           ModelCase{62167, "Velmorix M5", "shown"},
+                                           ModelCase{0, "earlier", nullptr},
+                                           ModelCase{65282, "earlier", nullptr},
+                                           ModelCase{62168, "earlier", nullptr},
+                                           ModelCase{63623.5, "earlier", nullptr}));
+
+TEST_F(PollCycle, UnknownModelKeepsTheLastNameAndPanel)
+{
+    AllChannelsQuiet(1, 63623);
+    Tick();
+    AllChannelsQuiet(2, 0);
+    Tick();
+    AllChannelsQuiet(1, 62166);
+    Tick();
+    EXPECT_FALSE(c.periodPanelVisible);
+    AllChannelsQuiet(2, 0);
+    Tick();
+    AllChannelsQuiet(1, 65282);
+    Tick();
+    EXPECT_FALSE(c.periodPanelVisible);
+    EXPECT_EQ(s.USB_Geraet, "Velmorix M2");
+    EXPECT_EQ(c.header, "Velmorix M2: USB Version 2.09 PID FF02");
+}
+
+// ---- Header and latch -----------------------------------------------------
+
+struct LatchCase {
+    double connection;
+    std::int32_t latchBefore;
+    double version;
+    const char* header;  // the header line after the tick
+    std::int32_t latchAfter;
+    bool evaluated;  // else the disconnected reset ran
+};
+
+constexpr const char* kUnchanged = "before";
+constexpr const char* kNoDevice = "USB Gerät?";
+
+class Latch : public TickFixture, public ::testing::WithParamInterface<LatchCase> {};
+
+TEST_P(Latch, DecidesBetweenHeaderEvaluationAndReset)
+{
+    const LatchCase& l = GetParam();
+    AllChannelsQuiet(l.connection, 63623);
+    device.version = l.version;
+    device.reading[0] = 2000.0;  // channel 1 shows 2,000
+    s.mUSB_Device_verbunden1 = l.latchBefore;
+    c.header = kUnchanged;
+
+    Tick();
+
+    EXPECT_EQ(c.header, l.header);
+    EXPECT_EQ(s.mUSB_Device_verbunden1, l.latchAfter);
+    EXPECT_EQ(c.valueCaption[0], l.evaluated ? "2,000" : "Anzeige1");
+    const bool headerBuilt = std::string(l.header) != kUnchanged && std::string(l.header) != kNoDevice;
+    int enabled = 0;
+    for (const Call& call : c.calls)
+        enabled += call.what == "enabled";
+    EXPECT_EQ(enabled, headerBuilt ? kChannels : 0);
+    EXPECT_TRUE(c.timerEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StateTimesLatch, Latch,
+    ::testing::Values(LatchCase{1, 0, 209, "Velmorix M1: USB Version 2.09 PID F887", -1, true},
+                      LatchCase{1, -1, 209, kUnchanged, -1, true},
+                      LatchCase{1, 1, 209, kUnchanged, 1, true},  // any non-zero counts as true
+                      // Version 0 leaves the latch false: built again next tick.
+                      LatchCase{1, 0, 0, "Velmorix M1: USB Version 0.00 PID F887", 0, true},
+                      LatchCase{4, 0, 209, kUnchanged, 0, true},
+                      LatchCase{4, -1, 209, kUnchanged, -1, true},
+                      LatchCase{2, -1, 209, kNoDevice, 0, false},
+                      LatchCase{0, 0, 209, kNoDevice, 0, false},
+                      LatchCase{1.5, 0, 209, kNoDevice, 0, false},
+                      LatchCase{-1, -1, 209, kNoDevice, 0, false}));
+
+TEST_F(PollCycle, HeaderIsBuiltOncePerConnection)
+{
+    AllChannelsQuiet(1, 62166);
+    Tick();
+    EXPECT_EQ(c.header, "Velmorix M2: USB Version 2.09 PID F2D6");
+    EXPECT_EQ(s.USB_ID_Str, c.header);
+    EXPECT_EQ(s.USB_Version_str, "2.09");
+    EXPECT_EQ(s.HexString, "F2D6");
+    // Panel first, then the eight buttons in order, then the header line.
+    ASSERT_GE(c.calls.size(), 11u);
+    EXPECT_EQ(c.calls[1], (Call{"Panel1", 0, "hidden"}));
+    for (int n = 1; n <= kChannels; ++n)
+        EXPECT_EQ(c.calls[static_cast<size_t>(n + 1)], (Call{"ref_punkt_anfahren", n, "enabled"}));
+    EXPECT_EQ(c.calls[10], (Call{"USB_DEVICE", 0, "Velmorix M2: USB Version 2.09 PID F2D6"}));
+
+    device.version = 300;
+    device.pid = 63623;
+    Tick();
+    EXPECT_EQ(c.header, "Velmorix M2: USB Version 2.09 PID F2D6");
+    EXPECT_EQ(s.USB_Geraet, "Velmorix M1");  // identification still runs
+
+    device.connection = 2;
+    Tick();
+    device.connection = 1;
+    Tick();
+    EXPECT_EQ(c.header, "Velmorix M1: USB Version 3.00 PID F887");
+}
+
+TEST_F(PollCycle, HeaderWithoutRecognisedModelStartsWithTheColon)
+{
+    AllChannelsQuiet(1, 65282);
+    Tick();
+    EXPECT_EQ(c.header, ": USB Version 2.09 PID FF02");
+}
+
+TEST_F(PollCycle, StateFourWithoutStateOneNeverBuildsTheHeader)
+{
+    AllChannelsQuiet(4, 63623);
+    for (int tick = 0; tick < 3; ++tick)
+        Tick();
+    EXPECT_EQ(c.header, "");
+    EXPECT_EQ(s.mUSB_Device_verbunden1, 0);
+    EXPECT_EQ(c.refEnabled, (std::array<bool, kChannels>{}));
+}
+
+// ---- Header texts ---------------------------------------------------------
+
+class Version : public TickFixture,
+                public ::testing::WithParamInterface<std::pair<double, const char*>> {};
+
+TEST_P(Version, Text)  // the dot stays a dot under a decimal comma
+{
+    EXPECT_EQ(VersionText(GetParam().first), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Version,
+                         ::testing::Values(std::pair{5.0, "0.05"}, std::pair{0.0, "0.00"},
+                                           std::pair{100.0, "1.00"}, std::pair{109.0, "1.09"},
+                                           std::pair{110.0, "1.10"}, std::pair{200.0, "2.00"},
+                                           std::pair{209.0, "2.09"}, std::pair{210.0, "2.10"},
+                                           std::pair{1234.0, "12.34"}));
+
+class ProductId : public ::testing::TestWithParam<std::pair<double, const char*>> {};
+
+TEST_P(ProductId, TextIsTheLowSixteenBitsOfTheRoundedId)
+{
+    EXPECT_EQ(ProductIdText(GetParam().first), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ProductId,
+                         ::testing::Values(std::pair{62166.0, "F2D6"}, std::pair{24577.0, "6001"},
+                                           std::pair{65282.0, "FF02"}, std::pair{70000.0, "1170"},
+                                           std::pair{0.0, "0000"}, std::pair{15.4, "000F"},
+                                           std::pair{62166.5, "F2D6"},  // half to even
+                                           std::pair{62167.5, "F2D8"},
+                                           std::pair{-1.0, "FFFF"}, std::pair{-2.0, "FFFE"},
+                                           std::pair{-70000.0, "EE90"}));
+
+TEST(ProductIdText, BeyondTheIntegerRangeFails)
+{
+    EXPECT_THROW(ProductIdText(1e19), common::Failure);
+    EXPECT_THROW(ProductIdText(kNaN), common::Failure);
+}
+
+// ---- A failing tick ---------------------------------------------------------
+
+struct FailureCase {
+    const char* name;
+    std::function<void(FakeDevice&, State&)> arrange;
+    const char* message;
+};
+
+class FailingTick : public TickFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingTick, EndsTheTickWithTheTimerLeftOff)
+{
+    AllChannelsQuiet(4, 63623);
+    GetParam().arrange(device, s);
+    try {
+        Tick();
+        ADD_FAILURE() << "the tick did not fail";
+    } catch (const common::Failure& failure) {
+        EXPECT_STREQ(failure.what(), GetParam().message);
+    }
+    EXPECT_EQ(c.calls.front(), (Call{"Timer1", 0, "off"}));
+    EXPECT_FALSE(c.timerSwitchedOnAgain());
+    EXPECT_FALSE(c.timerEnabled);
+}
+
+const char* const kInvalid = common::kInvalidOp;
+const char* const kOverflow = common::kOverflow;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingTick,
+    ::testing::Values(
+        FailureCase{"ConnectionNaN", [](FakeDevice& d, State&) { d.connection = kNaN; }, kInvalid},
+        FailureCase{"PidNaN", [](FakeDevice& d, State&) { d.pid = kNaN; }, kInvalid},
+        FailureCase{"StatusNaN", [](FakeDevice& d, State&) { d.status[2] = kNaN; }, kInvalid},
+        FailureCase{"CodeNaN", [](FakeDevice& d, State&) { d.code[4] = kNaN; }, kInvalid},
+        FailureCase{"VersionNaN",
+                    [](FakeDevice& d, State&) {
+                        d.connection = 1;
+                        d.version = kNaN;
+                    },
+                    kInvalid},
+        FailureCase{"PidBeyondInt64",
+                    [](FakeDevice& d, State&) {
+                        d.connection = 1;
+                        d.pid = 1e19;
+                    },
+                    kInvalid},
+        FailureCase{"ScaledReadingOverflows",
+                    [](FakeDevice& d, State& st) {
+                        d.reading[5] = 1e300;
+                        st.Periodenlaenge_double[5] = 1e10;
+                    },
+                    kOverflow},
+        FailureCase{"ReferenceShiftOverflows",
+                    [](FakeDevice& d, State& st) {
+                        d.reading[6] = 1.7e308;
+                        d.status[6] = 16;
+                        st.Refverschiebung_double[6] = 1.7e308;
+                    },
+                    kOverflow},
+        FailureCase{"ZeroOffsetOverflows",
+                    [](FakeDevice& d, State& st) {
+                        d.reading[7] = -1.7e308;
+                        st.nullpunkt[7] = -1.7e308;
+                    },
+                    kOverflow}),
+    [](const ::testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
+
+TEST_F(PollCycle, FailureStopsTheEvaluationAtThatChannel)
+{
+    AllChannelsQuiet(4, 63623);
+    device.code[4] = kNaN;  // channel 5
+    EXPECT_THROW(Tick(), common::Failure);
+    for (int n = 1; n <= kChannels; ++n) {
+        bool captionSet = false;
+        for (const Call& call : c.callsFor(n))
+            captionSet |= call.control == "Anzeige" && call.what.rfind("caption=", 0) == 0;
+        EXPECT_EQ(captionSet, n < 5) << "channel " << n;
+    }
+}
+
+}  // namespace
+}  // namespace measure::testing
