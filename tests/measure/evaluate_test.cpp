@@ -2,6 +2,8 @@
 // (state 4): scaling, reference captions and shift, error codes per channel
 // class and product id, write order, and the value texts.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "tests/measure/fakes.h"
@@ -26,6 +28,11 @@ struct CodeCase {
 
 constexpr const char* kValue = "<value>";
 constexpr const char* kUntouched = "<untouched>";
+
+void PrintTo(const CodeCase& p, std::ostream* os)
+{
+    *os << "channel " << p.ch << ", product id " << p.pid << ", code " << p.code << " -> " << p.error;
+}
 
 class ErrorCode : public TickFixture, public ::testing::WithParamInterface<CodeCase> {};
 
@@ -160,6 +167,12 @@ struct RefCase {
     bool shifted;
 };
 
+void PrintTo(const RefCase& p, std::ostream* os)
+{
+    *os << "channel " << p.ch << ", product id " << p.pid << ", status " << p.status << " -> "
+        << (p.caption ? p.caption : "caption unchanged") << (p.shifted ? ", shifted" : "");
+}
+
 class Reference : public TickFixture, public ::testing::WithParamInterface<RefCase> {};
 
 TEST_P(Reference, CaptionAndShift)
@@ -251,6 +264,11 @@ struct TextCase {
     double reading;  // model M2, so shown as delivered
     const char* text;
 };
+
+void PrintTo(const TextCase& p, std::ostream* os)
+{
+    *os << p.reading << " -> " << p.text;
+}
 
 class ValueText : public TickFixture, public ::testing::WithParamInterface<TextCase> {};
 

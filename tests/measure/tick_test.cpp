@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,11 @@ struct ModelCase {
     const char* panel;  // expected Panel1 call, or nullptr for none
 };
 
+void PrintTo(const ModelCase& m, std::ostream* os)
+{
+    *os << "product id " << m.pid << " -> " << m.name << ", Panel1 " << (m.panel ? m.panel : "untouched");
+}
+
 class ModelTable : public TickFixture, public ::testing::WithParamInterface<ModelCase> {};
 
 TEST_P(ModelTable, NamesTheModelAndShowsOrHidesThePanel)
@@ -186,6 +192,11 @@ struct LatchCase {
 
 constexpr const char* kUnchanged = "before";
 constexpr const char* kNoDevice = "USB Gerät?";
+
+void PrintTo(const LatchCase& l, std::ostream* os)
+{
+    *os << "state " << l.connection << ", latch " << l.latchBefore << ", version " << l.version;
+}
 
 class Latch : public TickFixture, public ::testing::WithParamInterface<LatchCase> {};
 
