@@ -1,0 +1,112 @@
+// What one 10 ms tick costs without widgets: the read, the identification and
+// the evaluation of eight channels whose readings change on every tick,
+// through a Controls that, like the window, skips values a control already
+// has. And the value text on its own, the one costly step of a channel.
+
+#include <array>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "common/numbers.h"
+#include "measure/measure.h"
+
+namespace {
+
+using measure::Colour;
+using measure::kChannels;
+
+// Keeps each control's value and counts the writes that would repaint.
+class SkippingControls : public measure::Controls {
+public:
+    long changes = 0;
+
+    void setTimerEnabled(bool enabled) override { set(timer_, enabled); }
+    void setHeaderCaption(const std::string& caption) override { set(header_, caption); }
+    void setValueCaption(int ch, const std::string& caption) override { set(caption_[ch], caption); }
+    void setValueFontSize(int ch, int points) override { set(size_[ch], points); }
+    void setStatusColour(int ch, Colour colour) override { set(colour_[ch], colour); }
+    void setRefCaption(int ch, const std::string& caption) override { set(refCaption_[ch], caption); }
+    void setRefEnabled(int ch, bool enabled) override { set(refEnabled_[ch], enabled); }
+    void setPeriodPanelVisible(bool visible) override { set(panel_, visible); }
+    std::string periodText(int ch) const override { return periodText_[ch]; }
+    void setPeriodText(int ch, const std::string& text) override { set(periodText_[ch], text); }
+
+private:
+    template <typename T>
+    void set(T& current, const T& value)
+    {
+        if (current == value)
+            return;
+        current = value;
+        ++changes;
+    }
+
+    bool timer_ = false, panel_ = true;
+    std::string header_;
+    std::array<std::string, kChannels> caption_{}, refCaption_{}, periodText_{};
+    std::array<int, kChannels> size_{};
+    std::array<Colour, kChannels> colour_{};
+    std::array<bool, kChannels> refEnabled_{};
+};
+
+// A device whose eight channels all move by one signal period per read.
+double g_position = 0.0;
+
+void MovingSensorwert(double* P1, double* P2, double* P3, double* P4, double* P5, double* P6,
+                      double* P7, double* P8, double* P9, double* P10, double* P11, double* P12,
+                      double* R1, double* R2, double* R3, double* R4, double* R5, double* R6,
+                      double* R7, double* R8, double* R9, double* R10, double* R11, double* R12,
+                      double* F1, double* F2, double* F3, double* F4, double* F5, double* F6,
+                      double* F7, double* F8, double* F9, double* F10, double* F11, double* F12,
+                      double* Verbunden, double* USB_Version, double* PID, double* Reserve)
+{
+    g_position += 1.0;
+    double* readings[] = {P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12};
+    double* statuses[] = {R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12};
+    double* codes[] = {F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12};
+    for (int slot = 0; slot < 12; ++slot) {
+        *readings[slot] = g_position * (slot + 1) + 123456.0;
+        *statuses[slot] = 16;
+        *codes[slot] = 0;
+    }
+    *Verbunden = 4;
+    *USB_Version = 209;
+    *PID = 63623;
+    *Reserve = 0;
+}
+
+void BM_Tick(benchmark::State& bench)
+{
+    measure::State s;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        s.Nachkommastellen[ch] = 3;
+        s.Periodenlaenge_double[ch] = ch == 0 ? 0.001 : 1.0;
+        s.nullpunkt[ch] = -0.5;
+    }
+    s.DLL = true;
+    s.entry.sensorwert = &MovingSensorwert;
+    SkippingControls controls;
+
+    for (auto _ : bench)
+        measure::Timer1Timer(s, controls);
+
+    bench.counters["writes/tick"] = benchmark::Counter(
+        static_cast<double>(controls.changes) / static_cast<double>(bench.iterations()));
+}
+BENCHMARK(BM_Tick);
+
+void BM_FloatToStrF(benchmark::State& bench)
+{
+    double value = 123456.789;
+    for (auto _ : bench) {
+        std::string text = common::FloatToStrF(value, 18, 3);
+        benchmark::DoNotOptimize(text);
+        value += 0.001;
+    }
+}
+BENCHMARK(BM_FloatToStrF);
+
+}  // namespace
+
+BENCHMARK_MAIN();
