@@ -19,6 +19,9 @@ int main(int, char** argv)
     measure::State state;
     ui::TForm1 Form1(state);
     app::BindWindowEvents(Form1, state);
+    // Showing the main window gives it the focus and so activates it; where
+    // no window manager does that, ask for it.
     Form1.showMaximized();
+    Form1.activateWindow();
     return application.exec();
 }

@@ -78,7 +78,7 @@ struct ContactRow {
     const char* text;
 };
 constexpr std::array<ContactRow, 6> kContacts{{
-    {&TForm1::Label12, "Label12", 9, 8, "Velmorix Messtechnik GmbH"},
+    {&TForm1::Label12, "Label12", 9, 8, "Velmorix GmbH"},
     {&TForm1::Label13, "Label13", 159, 8, "Am Messweg 7"},
     {&TForm1::Label14, "Label14", 256, 8, "01234 Quellstadt"},
     {&TForm1::Label15, "Label15", 377, 8, "Tel. +49 (0)1234 56789-0"},
