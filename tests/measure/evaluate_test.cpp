@@ -2,6 +2,7 @@
 // (state 4): scaling, reference captions and shift, error codes per channel
 // class and product id, write order, and the value texts.
 
+#include <limits>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -284,7 +285,7 @@ TEST_P(ValueText, FixedPointWithThreeDecimals)
 INSTANTIATE_TEST_SUITE_P(
     Edges, ValueText,
     ::testing::Values(TextCase{-0.0004, "0,000"}, TextCase{-0.0, "0,000"}, TextCase{-1.5, "-1,500"},
-                      TextCase{0.0625, "0,063"},
+                      TextCase{0.0625, "0,063"}, TextCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
                       // Precision 18 leaves no room for a 19th integer digit.
                       TextCase{999999999999999872.0, "999999999999999872,000"},
                       TextCase{1e18, "1E18"}, TextCase{-1e18, "-1E18"}, TextCase{1.5e20, "1,5E20"}));

@@ -355,6 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PidNaN", [](FakeDevice& d, State&) { d.pid = kNaN; }, kInvalid},
         FailureCase{"StatusNaN", [](FakeDevice& d, State&) { d.status[2] = kNaN; }, kInvalid},
         FailureCase{"CodeNaN", [](FakeDevice& d, State&) { d.code[4] = kNaN; }, kInvalid},
+        // A quiet NaN reading is shown as NAN; a signalling one fails when it
+        // is loaded for the scaling.
+        FailureCase{"SignallingNaNReading",
+                    [](FakeDevice& d, State&) { d.reading[1] = std::numeric_limits<double>::signaling_NaN(); },
+                    kInvalid},
         FailureCase{"VersionNaN",
                     [](FakeDevice& d, State&) {
                         d.connection = 1;
