@@ -10,6 +10,7 @@
 namespace measure {
 
 using common::fp::gt;
+using common::fp::load;
 using common::fp::lt;
 using common::fp::store;
 using common::fp::sub;
@@ -43,7 +44,7 @@ void Nullen_Click(State& s, int ch)
 
     const double v = s.Periodensensorwert[ch];
     if (gt(v, 0) || lt(v, 0))
-        s.nullpunkt[ch] = store(sub(s.nullpunkt[ch], v));
+        s.nullpunkt[ch] = store(sub(load(s.nullpunkt[ch]), load(v)));
 }
 
 void ce_Click(State& s, int ch)

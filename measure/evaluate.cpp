@@ -23,6 +23,7 @@ namespace measure {
 
 using common::fp::add;
 using common::fp::eq;
+using common::fp::load;
 using common::fp::mul;
 using common::fp::store;
 
@@ -37,7 +38,7 @@ constexpr int kErrorSize = 18;
 void ScaleReading(State& s, int ch, bool bareReadings)
 {
     if (!bareReadings)
-        s.Periodensensorwert[ch] = store(mul(s.Periodensensorwert[ch], s.Periodenlaenge_double[ch]));
+        s.Periodensensorwert[ch] = store(mul(load(s.Periodensensorwert[ch]), load(s.Periodenlaenge_double[ch])));
     s.Periodensensorwert_roh[ch] = false;
 }
 
@@ -47,7 +48,7 @@ void ShowReference(State& s, Controls& c, int ch, const ChannelRow& row)
 {
     if (eq(s.ref_angefahren[ch], 16) || (row.passedWithPid65282 && eq(s.PID, kPidRefAlwaysPassed))) {
         c.setRefCaption(ch, row.refPassed);
-        s.Periodensensorwert[ch] = store(add(s.Periodensensorwert[ch], s.Refverschiebung_double[ch]));
+        s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.Refverschiebung_double[ch])));
         return;
     }
     if (eq(s.ref_angefahren[ch], 2))
@@ -92,7 +93,7 @@ void ShowValue(State& s, Controls& c, int ch)
 {
     c.setStatusColour(ch, kStatusGreen);
     c.setValueFontSize(ch, kValueSize);
-    s.Periodensensorwert[ch] = store(add(s.Periodensensorwert[ch], s.nullpunkt[ch]));
+    s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.nullpunkt[ch])));
     s.Zaehler_str[ch] = common::FloatToStrF(s.Periodensensorwert[ch], 18, s.Nachkommastellen[ch]);
     c.setValueCaption(ch, s.Zaehler_str[ch]);
 }

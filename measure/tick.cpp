@@ -116,8 +116,8 @@ void ResetDisconnected(State& s, Controls& c)
 std::string VersionText(double USB_Version_double)
 {
     namespace fp = common::fp;
-    const double major = common::Int(fp::store(fp::div(USB_Version_double, 100)));
-    const double minor = fp::store(fp::sub(USB_Version_double, fp::mul(100, major)));
+    const double major = common::Int(fp::store(fp::div(fp::load(USB_Version_double), 100)));
+    const double minor = fp::store(fp::sub(fp::load(USB_Version_double), fp::mul(100, major)));
     return common::FloatToStr(major) + (gt(minor, 9) ? "." : ".0") + common::FloatToStr(minor);
 }
 
