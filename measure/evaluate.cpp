@@ -32,6 +32,9 @@ namespace {
 // Font sizes of the value label, in points.
 constexpr int kValueSize = 30;
 constexpr int kErrorSize = 18;
+// Significant digits of the value text: more integer digits than these and
+// the text turns scientific (10^18 shows as 1E18).
+constexpr int kValuePrecision = 18;
 
 // Pass 1. The channel's working value becomes the scaled reading; from here
 // on it is no longer the bare reading the library delivered.
@@ -59,7 +62,7 @@ void ShowReference(State& s, Controls& c, int ch, const ChannelRow& row)
 
 // What pass 3 does with a channel.
 struct Outcome {
-    enum Kind { ShowValue, ShowError, LeaveUntouched } kind;
+    enum Kind { Value, Error, Untouched } kind;
     const char* errorText = nullptr;
 };
 
@@ -67,18 +70,18 @@ struct Outcome {
 // any other model leaves the channel exactly as the last tick showed it.
 Outcome OutcomeOf(double code, bool modelM2, const ChannelRow& row)
 {
-    const Outcome untouched{Outcome::LeaveUntouched};
+    const Outcome untouched{Outcome::Untouched};
     if (eq(code, 1))
-        return modelM2 ? Outcome{Outcome::ShowError, "Spannungsfehler! "} : untouched;
+        return modelM2 ? Outcome{Outcome::Error, "Spannungsfehler! "} : untouched;
     if (eq(code, 2))
-        return {Outcome::ShowError, row.checksumError};
+        return {Outcome::Error, row.checksumError};
     if (eq(code, 3))
-        return modelM2 ? Outcome{Outcome::ShowError, row.speedError} : untouched;
+        return modelM2 ? Outcome{Outcome::Error, row.speedError} : untouched;
     if (eq(code, 5))
-        return {Outcome::ShowError, "Sensor bereit Fehler! "};
+        return {Outcome::Error, "Sensor bereit Fehler! "};
     if (row.code7IsError && eq(code, 7))
-        return {Outcome::ShowError, "Fehler 5V! "};
-    return {Outcome::ShowValue};
+        return {Outcome::Error, "Fehler 5V! "};
+    return {Outcome::Value};
 }
 
 // The error text replaces the value; the working value keeps no zero offset.
@@ -94,7 +97,7 @@ void ShowValue(State& s, Controls& c, int ch)
     c.setStatusColour(ch, kStatusGreen);
     c.setValueFontSize(ch, kValueSize);
     s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.nullpunkt[ch])));
-    s.Zaehler_str[ch] = common::FloatToStrF(s.Periodensensorwert[ch], 18, s.Nachkommastellen[ch]);
+    s.Zaehler_str[ch] = common::FloatToStrF(s.Periodensensorwert[ch], kValuePrecision, s.Nachkommastellen[ch]);
     c.setValueCaption(ch, s.Zaehler_str[ch]);
 }
 
@@ -103,9 +106,9 @@ void ShowCodeOrValue(State& s, Controls& c, int ch, const ChannelRow& row, bool 
 {
     const Outcome outcome = OutcomeOf(s.Fehlersensor[ch], modelM2, row);
     switch (outcome.kind) {
-    case Outcome::ShowError: ShowError(c, ch, outcome.errorText); break;
-    case Outcome::ShowValue: ShowValue(s, c, ch); break;
-    case Outcome::LeaveUntouched: break;
+    case Outcome::Error: ShowError(c, ch, outcome.errorText); break;
+    case Outcome::Value: ShowValue(s, c, ch); break;
+    case Outcome::Untouched: break;
     }
 }
 
