@@ -1,0 +1,673 @@
+// Tests of the device simulator, loaded as the program loads a device library:
+// the built quellvanz.dll by path, through its four entry points. The library
+// reads QUELLVANZ_SIM, QUELLVANZ_SIM_LOG and XDG_RUNTIME_DIR at install, so
+// each test sets them and then installs.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/quellvanz.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr std::size_t kSlots = QV_SLOTS;
+
+// The four entry points of one loaded copy of the library.
+struct Library {
+    void* handle = nullptr;
+    qv_install_fn install = nullptr;
+    qv_sensorwert_fn sensorwert = nullptr;
+    qv_USBClose_fn USBClose = nullptr;
+    qv_Ref_punkt_anfahren_fn Ref_punkt_anfahren = nullptr;
+
+    explicit Library(const std::string& path)
+    {
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+            throw std::runtime_error(dlerror());
+        install = reinterpret_cast<qv_install_fn>(dlsym(handle, "install"));
+        sensorwert = reinterpret_cast<qv_sensorwert_fn>(dlsym(handle, "sensorwert"));
+        USBClose = reinterpret_cast<qv_USBClose_fn>(dlsym(handle, "USBClose"));
+        Ref_punkt_anfahren =
+            reinterpret_cast<qv_Ref_punkt_anfahren_fn>(dlsym(handle, "Ref_punkt_anfahren"));
+    }
+
+    void Install() const
+    {
+        double r3 = 0, temp = 0, r5 = 0, r6 = 0, r7 = 0;
+        install(0.0, 0.0, &r3, &temp, &r5, &r6, &r7);
+    }
+};
+
+// The 40 values of one read, in the order of the call.
+struct Values {
+    std::array<double, 40> v{};
+    double Reading(std::size_t slot) const { return v[slot - 1]; }
+    double Reference(std::size_t slot) const { return v[kSlots + slot - 1]; }
+    double Error(std::size_t slot) const { return v[2 * kSlots + slot - 1]; }
+    double State() const { return v[36]; }
+    double Usb() const { return v[37]; }
+    double Pid() const { return v[38]; }
+};
+
+// One read; every value starts as NaN so that a value the library did not
+// write shows.
+Values Read(const Library& lib)
+{
+    Values x;
+    x.v.fill(std::numeric_limits<double>::quiet_NaN());
+    double* p = x.v.data();
+    lib.sensorwert(p, p + 1, p + 2, p + 3, p + 4, p + 5, p + 6, p + 7, p + 8, p + 9, p + 10,
+                   p + 11, p + 12, p + 13, p + 14, p + 15, p + 16, p + 17, p + 18, p + 19,
+                   p + 20, p + 21, p + 22, p + 23, p + 24, p + 25, p + 26, p + 27, p + 28,
+                   p + 29, p + 30, p + 31, p + 32, p + 33, p + 34, p + 35, p + 36, p + 37,
+                   p + 38, p + 39);
+    return x;
+}
+
+// Everything written to standard error while it lives.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        file_ = std::tmpfile();
+        dup2(fileno(file_), STDERR_FILENO);
+    }
+    ~StderrCapture()
+    {
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::fclose(file_);
+    }
+    std::string Text() const
+    {
+        std::rewind(file_);
+        std::string text;
+        for (int c; (c = std::fgetc(file_)) != EOF;)
+            text += static_cast<char>(c);
+        return text;
+    }
+    long Lines() const
+    {
+        const std::string text = Text();
+        return std::count(text.begin(), text.end(), '\n');
+    }
+
+private:
+    int saved_ = -1;
+    std::FILE* file_ = nullptr;
+};
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void AppendLine(const fs::path& path, const std::string& line)
+{
+    std::ofstream(path, std::ios::app) << line << '\n';
+}
+
+class SimTest : public ::testing::Test {
+protected:
+    static const Library& Lib()
+    {
+        static const Library library(SIM_LIBRARY_PATH);
+        return library;
+    }
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/simtest.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        unsetenv("QUELLVANZ_SIM");
+        unsetenv("QUELLVANZ_SIM_LOG");
+    }
+
+    void TearDown() override
+    {
+        Lib().USBClose();
+        fs::remove_all(dir_);
+    }
+
+    // Installs with QUELLVANZ_SIM = config (unset for nullptr).
+    void Install(const char* config)
+    {
+        if (config != nullptr)
+            setenv("QUELLVANZ_SIM", config, 1);
+        else
+            unsetenv("QUELLVANZ_SIM");
+        Lib().Install();
+    }
+
+    Values Read() const { return ::Read(Lib()); }
+
+    fs::path ControlPath() const { return dir_ / "quellvanz-sim.ctl"; }
+    void Send(const std::string& command) const { AppendLine(ControlPath(), command); }
+
+    // Reads every 10 ms until `done` holds for a read or `timeout` passes;
+    // returns the last read.
+    Values ReadUntil(const std::function<bool(const Values&)>& done,
+                     std::chrono::milliseconds timeout = 2000ms) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        Values x = Read();
+        while (!done(x) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(10ms);
+            x = Read();
+        }
+        return x;
+    }
+
+    // The values that `pick` took over `duration` of reads 10 ms apart, each
+    // run of equal values counted once.
+    std::vector<double> Runs(const std::function<double(const Values&)>& pick,
+                             std::chrono::milliseconds duration) const
+    {
+        std::vector<double> runs;
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end) {
+            const double value = pick(Read());
+            if (runs.empty() || runs.back() != value)
+                runs.push_back(value);
+            std::this_thread::sleep_for(10ms);
+        }
+        return runs;
+    }
+
+    fs::path dir_;
+};
+
+bool Contains(const std::vector<double>& haystack, const std::vector<double>& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
+}
+
+// ---------------------------------------------------------------------------
+// Before install and after USBClose
+
+TEST(SimFreshLoad, ReportsNothingConnectedOutsideInstallAndClose)
+{
+    // A private copy gives a library image that no other test has installed.
+    char pattern[] = "/tmp/simfresh.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    fs::copy_file(SIM_LIBRARY_PATH, dir / "quellvanz.dll");
+    setenv("XDG_RUNTIME_DIR", pattern, 1);
+    unsetenv("QUELLVANZ_SIM");
+    unsetenv("QUELLVANZ_SIM_LOG");
+    {
+        const Library lib((dir / "quellvanz.dll").string());
+        const Values before = Read(lib);
+        for (double value : before.v)
+            EXPECT_EQ(value, 0.0);
+
+        lib.Install();
+        EXPECT_EQ(Read(lib).State(), 1.0);
+
+        lib.USBClose();
+        const Values after = Read(lib);
+        EXPECT_EQ(after.State(), 0.0);
+        EXPECT_EQ(after.Pid(), 0.0);
+        EXPECT_FALSE(fs::exists(dir / "quellvanz-sim.ctl"));
+        dlclose(lib.handle);
+    }
+    fs::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------
+// Default device
+
+TEST_F(SimTest, DefaultIsAConnectedM3WithEightSensibleMovingAxes)
+{
+    Install(nullptr);
+    const Values first = Read();
+    for (double value : first.v)
+        ASSERT_FALSE(std::isnan(value)) << "a value was not written";
+    EXPECT_EQ(first.State(), 1.0);
+    EXPECT_EQ(first.Usb(), 209.0);
+    EXPECT_EQ(first.Pid(), 62170.0);
+    for (std::size_t s = 1; s <= kSlots; ++s) {
+        EXPECT_EQ(first.Reference(s), 0.0) << "slot " << s;
+        EXPECT_EQ(first.Error(s), 0.0) << "slot " << s;
+    }
+    // Slot 1 (0.001 mm per period by default) in the thousands: millimetres.
+    EXPECT_GE(first.Reading(1), 500.0);
+    EXPECT_LE(first.Reading(1), 10000.0);
+    for (std::size_t s = 2; s <= 8; ++s)
+        EXPECT_LT(std::fabs(first.Reading(s)), 200.0) << "slot " << s;
+
+    std::this_thread::sleep_for(200ms);
+    const Values later = Read();
+    for (std::size_t s = 1; s <= kSlots; ++s)
+        EXPECT_NE(later.Reading(s), first.Reading(s)) << "slot " << s << " does not move";
+}
+
+// ---------------------------------------------------------------------------
+// Configuration
+
+struct DeviceCase {
+    const char* config;
+    double state;
+    double usb;
+    double pid;
+};
+
+class SimConfigTest : public SimTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(SimConfigTest, SetsModelVersionAndConnection)
+{
+    const DeviceCase& c = GetParam();
+    Install(c.config);
+    const Values x = Read();
+    EXPECT_EQ(x.State(), c.state);
+    EXPECT_EQ(x.Usb(), c.usb);
+    EXPECT_EQ(x.Pid(), c.pid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documented, SimConfigTest,
+    ::testing::Values(DeviceCase{"", 1, 209, 62170},
+                      DeviceCase{"pid=62166 usb=210", 1, 210, 62166},
+                      DeviceCase{"pid=65282", 1, 209, 65282},
+                      DeviceCase{"pid=M1;usb=109", 1, 109, 63623},
+                      DeviceCase{"  pid=M4  ", 1, 209, 24577},
+                      DeviceCase{"pid=M5 usb=0 conn=plugged", 1, 0, 62167},
+                      DeviceCase{"conn=4", 4, 209, 62170},
+                      // Not connected: nothing but the state is reported.
+                      DeviceCase{"conn=unplugged pid=M2", 0, 0, 0},
+                      DeviceCase{"conn=2", 2, 0, 0}));
+
+TEST_F(SimTest, ErrorCodesPerSlotOrForAllApplyLeftToRight)
+{
+    struct Case {
+        const char* config;
+        std::array<double, kSlots> codes;
+    };
+    const Case cases[] = {
+        {"err3=2 err7=7", {0, 0, 2, 0, 0, 0, 7, 0, 0, 0, 0, 0}},
+        {"err=5 err2=0", {5, 0, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        {"err12=1 err=3", {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        Install(c.config);
+        const Values x = Read();
+        for (std::size_t s = 1; s <= kSlots; ++s)
+            EXPECT_EQ(x.Error(s), c.codes[s - 1]) << c.config << ", slot " << s;
+    }
+}
+
+TEST_F(SimTest, PeriodicErrorComesAndGoes)
+{
+    Install("err4=3@0.15/0.15");
+    const auto codes = Runs([](const Values& x) { return x.Error(4); }, 800ms);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), 0.0);
+    EXPECT_TRUE(Contains(codes, {0, 3, 0, 3}));
+    EXPECT_EQ(Read().Error(5), 0.0);
+}
+
+TEST_F(SimTest, ConnectionCycleUnplugsAndPlugsAgain)
+{
+    Install("conn=cycle:0.15/0.15");
+    const auto states = Runs([](const Values& x) { return x.State(); }, 800ms);
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.front(), 1.0);
+    EXPECT_TRUE(Contains(states, {1, 0, 1, 0}));
+}
+
+TEST_F(SimTest, BadConfigurationFallsBackToDefaultsWithOneWarning)
+{
+    const char* bad[] = {
+        "pid=abc",  "foo=1",          "err13=2",       "conn=cycle:1", "conn=cycle:0/1",
+        "motion=fly", "speed=-1",     "usb=",          "pid",          "pid3=1",
+        "err=2@1",  "ref=nan",        "usb=1e3",       "=5",
+        // A good start does not count: all of it or none.
+        "pid=62166 usb=300 motion=still err=2 bogus",
+    };
+    for (const char* config : bad) {
+        StderrCapture capture;
+        Install(config);
+        Values x;
+        for (int i = 0; i < 20; ++i)
+            x = Read();
+        EXPECT_EQ(capture.Lines(), 1) << config << ": " << capture.Text();
+        EXPECT_NE(capture.Text().find("QUELLVANZ_SIM"), std::string::npos) << config;
+        EXPECT_EQ(x.State(), 1.0) << config;
+        EXPECT_EQ(x.Pid(), 62170.0) << config;
+        EXPECT_EQ(x.Usb(), 209.0) << config;
+        EXPECT_EQ(x.Error(1), 0.0) << config;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Motion
+
+TEST_F(SimTest, StillHoldsReadingsAndEachMotionMoves)
+{
+    Install("motion=still");
+    const Values held = Read();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Read().v, held.v);
+
+    for (const char* config : {"motion=still motion2=sine", "motion=still motion2=ramp",
+                               "motion=still motion2=walk speed2=5", "speed=0 speed2=3"}) {
+        Install(config);
+        const Values first = Read();
+        std::this_thread::sleep_for(100ms);
+        const Values later = Read();
+        EXPECT_NE(later.Reading(2), first.Reading(2)) << config;
+        EXPECT_LT(std::fabs(later.Reading(2)), 200.0) << config;
+        EXPECT_EQ(later.Reading(3), first.Reading(3)) << config;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reference search
+
+TEST_F(SimTest, ReferenceSearchRunsZeroTwoSixteenOnItsChannelOnly)
+{
+    Install("ref=0.3");
+    EXPECT_EQ(Read().Reference(3), 0.0);
+    const auto start = std::chrono::steady_clock::now();
+    Lib().Ref_punkt_anfahren(3.0);
+    const Values searching = Read();
+    EXPECT_EQ(searching.Reference(3), 2.0);
+    EXPECT_EQ(searching.Reference(2), 0.0);
+    const Values found = ReadUntil([](const Values& x) { return x.Reference(3) != 2.0; });
+    EXPECT_EQ(found.Reference(3), 16.0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+    EXPECT_EQ(Read().Reference(3), 16.0);
+    EXPECT_EQ(Read().Reference(4), 0.0);
+}
+
+TEST_F(SimTest, InstantReferenceSearchStillReportsTwoOnce)
+{
+    Install("ref=0");
+    Read();
+    Lib().Ref_punkt_anfahren(8.0);
+    EXPECT_EQ(Read().Reference(8), 2.0);
+    EXPECT_EQ(Read().Reference(8), 16.0);
+}
+
+TEST_F(SimTest, ReferenceRequestOutsideTheChannelsIsIgnored)
+{
+    Install("ref=0");
+    Read();
+    for (double channel : {0.0, -1.0, 2.5, 13.0, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity()})
+        Lib().Ref_punkt_anfahren(channel);
+    const Values x = Read();
+    for (std::size_t s = 1; s <= kSlots; ++s)
+        EXPECT_EQ(x.Reference(s), 0.0) << "slot " << s;
+}
+
+// ---------------------------------------------------------------------------
+// Live control
+
+TEST_F(SimTest, ControlFileIsPrivateAndGoesAwayWithUsbClose)
+{
+    Install(nullptr);
+    struct stat info {};
+    ASSERT_EQ(lstat(ControlPath().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_uid, geteuid());
+    Lib().USBClose();
+    EXPECT_FALSE(fs::exists(ControlPath()));
+}
+
+TEST_F(SimTest, ControlOffMakesNoFile)
+{
+    Install("ctl=off");
+    EXPECT_FALSE(fs::exists(ControlPath()));
+}
+
+TEST_F(SimTest, ControlCommandsTakeEffect)
+{
+    struct Case {
+        const char* start;  // QUELLVANZ_SIM
+        const char* command;
+        std::function<bool(const Values&)> done;
+    };
+    const Case cases[] = {
+        {"", "unplug", [](const Values& x) { return x.State() == 0.0; }},
+        {"conn=unplugged", "plug", [](const Values& x) { return x.State() == 1.0; }},
+        {"", "state 4", [](const Values& x) { return x.State() == 4.0; }},
+        {"", "err 3 2", [](const Values& x) { return x.Error(3) == 2.0 && x.Error(2) == 0.0; }},
+        {"", "err all 5", [](const Values& x) { return x.Error(1) == 5.0 && x.Error(12) == 5.0; }},
+        {"err=5", "err 4 0", [](const Values& x) { return x.Error(4) == 0.0 && x.Error(5) == 5.0; }},
+        {"", "pid 62166", [](const Values& x) { return x.Pid() == 62166.0; }},
+        {"", "usb 210", [](const Values& x) { return x.Usb() == 210.0; }},
+        {"", "pid=65282 usb=300", [](const Values& x) { return x.Pid() == 65282 && x.Usb() == 300; }},
+    };
+    for (const Case& c : cases) {
+        Install(c.start);
+        ASSERT_FALSE(c.done(Read())) << c.command << " holds before it was sent";
+        Send(c.command);
+        EXPECT_TRUE(c.done(ReadUntil(c.done))) << c.command;
+    }
+}
+
+TEST_F(SimTest, StopAndMoveCommandsControlOneAxis)
+{
+    Install("motion=still");
+    Send("move 5 walk");
+    Send("speed 5 5");
+    const double start = Read().Reading(5);
+    const Values moving = ReadUntil([&](const Values& x) { return x.Reading(5) != start; });
+    EXPECT_NE(moving.Reading(5), start);
+
+    Send("stop 5");
+    std::this_thread::sleep_for(150ms);
+    const Values stopped = Read();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(Read().Reading(5), stopped.Reading(5));
+}
+
+TEST_F(SimTest, ReplugForgetsReferenceMarks)
+{
+    Install("ref=0");
+    Read();
+    Lib().Ref_punkt_anfahren(1.0);
+    Read();
+    ASSERT_EQ(Read().Reference(1), 16.0);
+    Send("unplug");
+    ReadUntil([](const Values& x) { return x.State() == 0.0; });
+    Send("plug");
+    const Values back = ReadUntil([](const Values& x) { return x.State() == 1.0; });
+    ASSERT_EQ(back.State(), 1.0);
+    EXPECT_EQ(back.Reference(1), 0.0);
+}
+
+TEST_F(SimTest, MalformedCommandsAreIgnoredWithOneLineEach)
+{
+    Install(nullptr);
+    const std::vector<std::string> malformed = {
+        "frobnicate", "err 3", "err 13 2", "err x 2", "pid=abc", "state -1", "move 2 fly",
+        "usb 250 pid=1", "pid=1 bogus=2",
+    };
+    StderrCapture capture;
+    for (const std::string& command : malformed)
+        Send(command);
+    Send("");  // an empty line is no command at all
+    Send("usb 300");
+    const Values x = ReadUntil([](const Values& v) { return v.Usb() == 300.0; });
+    EXPECT_EQ(x.Usb(), 300.0);
+    EXPECT_EQ(capture.Lines(), static_cast<long>(malformed.size())) << capture.Text();
+    EXPECT_EQ(x.State(), 1.0);
+    EXPECT_EQ(x.Pid(), 62170.0);
+    for (std::size_t s = 1; s <= kSlots; ++s)
+        EXPECT_EQ(x.Error(s), 0.0);
+}
+
+TEST_F(SimTest, PartLineWaitsForItsEnd)
+{
+    Install(nullptr);
+    std::ofstream(ControlPath(), std::ios::app) << "err 1 2\nunpl" << std::flush;
+    const Values first = ReadUntil([](const Values& x) { return x.Error(1) == 2.0; });
+    EXPECT_EQ(first.Error(1), 2.0);
+    EXPECT_EQ(first.State(), 1.0);
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(Read().State(), 1.0);
+    std::ofstream(ControlPath(), std::ios::app) << "ug\n";
+    EXPECT_EQ(ReadUntil([](const Values& x) { return x.State() == 0.0; }).State(), 0.0);
+}
+
+TEST_F(SimTest, OverwrittenControlFileIsReadFromTheStart)
+{
+    Install(nullptr);
+    Send("err 1 2");
+    ASSERT_EQ(ReadUntil([](const Values& x) { return x.Error(1) == 2.0; }).Error(1), 2.0);
+    std::ofstream(ControlPath(), std::ios::trunc) << "usb 30\n";  // shorter than before
+    const Values x = ReadUntil([](const Values& v) { return v.Usb() == 30.0; });
+    EXPECT_EQ(x.Usb(), 30.0);
+    EXPECT_EQ(x.State(), 1.0);
+}
+
+TEST_F(SimTest, SimctlWritesIntoTheRunningSimulatorsFile)
+{
+    const std::string simctl = std::string("sh ") + SIMCTL_PATH;
+    // No simulator yet: no file, so nothing is written and simctl says so.
+    EXPECT_NE(std::system((simctl + " unplug 2>/dev/null").c_str()), 0);
+    EXPECT_FALSE(fs::exists(ControlPath()));
+
+    Install(nullptr);
+    ASSERT_EQ(std::system((simctl + " err 2 5").c_str()), 0);
+    EXPECT_EQ(ReadUntil([](const Values& x) { return x.Error(2) == 5.0; }).Error(2), 5.0);
+}
+
+// Something planted at the control path is never followed, emptied or read.
+class PlantedControlTest : public SimTest {
+protected:
+    void ExpectRefused(const fs::path& commandsGoTo)
+    {
+        StderrCapture capture;
+        Install(nullptr);
+        EXPECT_EQ(capture.Lines(), 1) << capture.Text();
+        AppendLine(commandsGoTo, "unplug");
+        std::this_thread::sleep_for(250ms);
+        EXPECT_EQ(Read().State(), 1.0);
+        EXPECT_EQ(Read().State(), 1.0);
+    }
+};
+
+TEST_F(PlantedControlTest, SymbolicLinkIsRefused)
+{
+    const fs::path target = dir_ / "target";
+    std::ofstream(target) << "keep me\n";
+    fs::create_symlink(target, ControlPath());
+    ExpectRefused(target);
+    EXPECT_EQ(FileText(target), "keep me\nunplug\n");
+    Lib().USBClose();
+    EXPECT_TRUE(fs::is_symlink(ControlPath()));
+}
+
+TEST_F(PlantedControlTest, FileOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    std::ofstream(ControlPath()) << "";
+    ASSERT_EQ(chown(ControlPath().c_str(), 65534, 65534), 0);
+    ExpectRefused(ControlPath());
+}
+
+TEST_F(PlantedControlTest, SecondNameOfAFileIsRefused)
+{
+    const fs::path other = dir_ / "other";
+    std::ofstream(other) << "";
+    fs::create_hard_link(other, ControlPath());
+    ExpectRefused(other);
+}
+
+TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
+{
+    ASSERT_EQ(mkfifo(ControlPath().c_str(), 0600), 0);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        StderrCapture capture;
+        Install(nullptr);
+        EXPECT_EQ(capture.Lines(), 1) << capture.Text();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_EQ(Read().State(), 1.0);
+}
+
+TEST_F(SimTest, CallsReturnPromptlyWhileCommandsArrive)
+{
+    Install(nullptr);
+    StderrCapture quiet;
+    auto slowest = std::chrono::steady_clock::duration::zero();
+    for (int i = 0; i < 60; ++i) {
+        if (i % 10 == 0)
+            Send(i % 20 == 0 ? "err 1 2" : "bogus command");
+        const auto before = std::chrono::steady_clock::now();
+        Read();
+        slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_LT(slowest, 50ms);
+}
+
+// ---------------------------------------------------------------------------
+// Call log
+
+TEST_F(SimTest, LogHasALineForEachCallAndCountsReads)
+{
+    const fs::path log = dir_ / "calls.log";
+    setenv("QUELLVANZ_SIM_LOG", log.c_str(), 1);
+    Install("pid=M2");
+    EXPECT_NE(FileText(log).find(" install config=\"pid=M2\""), std::string::npos)
+        << "install line not on disk right away";
+    for (int i = 0; i < 150; ++i)
+        Read();
+    Lib().Ref_punkt_anfahren(2.0);
+    Lib().USBClose();
+
+    std::istringstream lines(FileText(log));
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(lines, line);) {
+        // "<seconds> <entry point> ...": drop the time stamp.
+        const auto blank = line.find(' ');
+        ASSERT_NE(blank, std::string::npos) << line;
+        calls.push_back(line.substr(blank + 1));
+    }
+    const std::vector<std::string> expected = {
+        "install config=\"pid=M2\" control=" + ControlPath().string(),
+        "sensorwert 1 state=1",
+        "sensorwert 100 state=1",
+        "Ref_punkt_anfahren 2",
+        "USBClose sensorwert=150",
+    };
+    EXPECT_EQ(calls, expected);
+}
+
+}  // namespace
