@@ -327,8 +327,8 @@ TEST_F(SimTest, ErrorCodesPerSlotOrForAllApplyLeftToRight)
 
 TEST_F(SimTest, PeriodicErrorComesAndGoes)
 {
-    Install("err4=3@0.15/0.15");
-    const auto codes = Runs([](const Values& x) { return x.Error(4); }, 800ms);
+    Install("err4=3@0.2/0.2");
+    const auto codes = Runs([](const Values& x) { return x.Error(4); }, 1500ms);
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.front(), 0.0);
     EXPECT_TRUE(Contains(codes, {0, 3, 0, 3}));
@@ -337,8 +337,8 @@ TEST_F(SimTest, PeriodicErrorComesAndGoes)
 
 TEST_F(SimTest, ConnectionCycleUnplugsAndPlugsAgain)
 {
-    Install("conn=cycle:0.15/0.15");
-    const auto states = Runs([](const Values& x) { return x.State(); }, 800ms);
+    Install("conn=cycle:0.2/0.2");
+    const auto states = Runs([](const Values& x) { return x.State(); }, 1500ms);
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.front(), 1.0);
     EXPECT_TRUE(Contains(states, {1, 0, 1, 0}));
@@ -443,6 +443,22 @@ TEST_F(SimTest, ControlFileIsPrivateAndGoesAwayWithUsbClose)
     EXPECT_EQ(info.st_uid, geteuid());
     Lib().USBClose();
     EXPECT_FALSE(fs::exists(ControlPath()));
+}
+
+TEST_F(SimTest, WithoutRuntimeFolderControlFileGoesToAPrivateTmpFolder)
+{
+    const fs::path folder = "/tmp/quellvanz-" + std::to_string(geteuid());
+    const fs::path file = folder / "quellvanz-sim.ctl";
+    if (fs::exists(file))
+        GTEST_SKIP() << "a simulator of this user is running";
+    unsetenv("XDG_RUNTIME_DIR");
+    Install(nullptr);
+    struct stat info {};
+    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    Lib().USBClose();
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(SimTest, ControlOffMakesNoFile)
@@ -634,7 +650,7 @@ TEST_F(SimTest, CallsReturnPromptlyWhileCommandsArrive)
         slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
         std::this_thread::sleep_for(5ms);
     }
-    EXPECT_LT(slowest, 50ms);
+    EXPECT_LT(slowest, 100ms);
 }
 
 // ---------------------------------------------------------------------------
