@@ -30,7 +30,8 @@ Extended load(double x);
 // any operand a signalling NaN) raises "Ungültige Gleitkommaoperation"; a
 // quiet NaN operand passes through as NaN. div raises
 // "Gleitkommadivision durch Null" for a finite non-zero dividend and a zero
-// divisor.
+// divisor. Finite operands whose result lies beyond the extended range raise
+// "Gleitkommaüberlauf"; underflow is silent.
 Extended add(Extended a, Extended b);
 Extended sub(Extended a, Extended b);
 Extended mul(Extended a, Extended b);

@@ -44,12 +44,14 @@ std::string IntToHex(std::int64_t value, int digits);
 std::int64_t Round(double value);
 // Drops the fractional part toward zero.
 double Int(double value);
-// value - Int(value).
+// value - Int(value), by the floating-point rules: an infinity gives
+// "Ungültige Gleitkommaoperation" (inf - inf), a quiet NaN stays NaN.
 double Frac(double value);
 
 // Converts a text to a number: blanks, optional sign, digits with an optional
 // decimal separator (FormatSettings.DecimalSeparator only), optional exponent
-// (digits read while the exponent so far is below 500), blanks. Converted in
+// (digits read while the exponent so far is below 500; a mark without digits
+// counts as exponent 0), blanks. Converted in
 // extended precision, then stored as double: a number beyond the double range
 // raises "Gleitkommaüberlauf"; a text that does not match, or a number beyond
 // the extended range, raises "'<text>' ist kein gültiger Gleitkommawert".
