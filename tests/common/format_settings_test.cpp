@@ -13,6 +13,11 @@
 #include "common/numbers.h"
 #include "separator_guard.h"
 
+// glibc's newlocale keeps a small copy of LOCPATH per call when that variable
+// is set (only these tests set it); tell LeakSanitizer, where it runs, that
+// this one is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace {
 
 namespace fs = std::filesystem;
