@@ -1,0 +1,119 @@
+// A slow device: every read takes 50 ms, five times the poll interval. The
+// ticks must still follow each other one at a time, the window must keep
+// painting and taking input between them, and closing must end the reads.
+
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <thread>
+
+#include "live_fixture.h"
+#include "qstring_print.h"
+
+namespace {
+
+constexpr int kReadMs = 50;
+
+class SlowDevice : public LiveWindow {
+protected:
+    void SetUp() override
+    {
+        LiveWindow::SetUp();
+        library.setDelayMs(kReadMs);
+    }
+
+    // A click as the window system delivers it: queued, and handled by the
+    // event loop whenever it gets round to it.
+    static void postClick(QWidget* w)
+    {
+        const QPointF at = QRectF(w->rect()).center();
+        const QPointF global = w->mapToGlobal(at);
+        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                       Qt::NoButton, Qt::NoModifier));
+    }
+};
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(SlowDevice, TicksOneAtATimeWhileTheWindowPaintsAndTakesClicks)
+{
+    start(Reading{}.connected(1, 62170).value(0, 1500).value(1, 4));
+    settle();
+    ASSERT_EQ(shown(0), QStringLiteral("1.500"));
+
+    // A changed reading is painted.
+    PaintCounter counter;
+    form.Anzeige[0]->installEventFilter(&counter);
+    deliver(Reading{}.connected(1, 62170).value(0, 1750).value(1, 4));
+    EXPECT_EQ(shown(0), QStringLiteral("1.750"));
+    EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+
+    // A click queued while reads keep coming is handled between two ticks,
+    // and the next tick shows its effect.
+    const int readsBefore = library.count("sensorwert");
+    postClick(form.Nullen_[0]);
+    ASSERT_TRUE(WaitFor([&] { return state.nullpunkt[0] != 0.0; }));
+    EXPECT_EQ(state.nullpunkt[0], -1.75);
+    EXPECT_TRUE(WaitFor([&] { return shown(0) == QStringLiteral("0.000"); }));
+    postClick(form.Nullen_[1]);
+    EXPECT_TRUE(WaitFor([&] { return shown(1) == QStringLiteral("0.000"); }));
+
+    EXPECT_GT(library.count("sensorwert"), readsBefore);
+    EXPECT_EQ(library.count("sensorwert at once"), 1);
+    EXPECT_TRUE(form.Timer1->isEnabled());
+}
+
+// The one nested event loop inside a tick: hiding the period-length panel
+// takes the focused edit's text, and its error box runs while the tick
+// waits. No tick may start inside it.
+TEST_F(SlowDevice, ErrorBoxInsideATickStartsNoSecondTick)
+{
+    BoxCloser boxes;
+    start(Reading{}.connected(0, 0));
+    settle();
+    ui::TEdit* edit = form.Periodenlaenge[3];
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    library.setValues(Reading{}.connected(1, 62166).value(0, 3).v);
+    ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1; }));
+    EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("'x' ist kein gültiger Gleitkommawert."));
+    settle();
+    EXPECT_EQ(shown(0), QStringLiteral("3.000"));
+    EXPECT_EQ(library.count("sensorwert at once"), 1);
+    EXPECT_TRUE(form.Timer1->isEnabled());
+    EXPECT_EQ(boxes.count(), 1u);
+}
+
+// The close request comes from another thread, as the window system's does,
+// most likely while a read is still running; it is handled after that tick.
+TEST_F(SlowDevice, CloseDuringSlowReadsClosesOnceAndReadsNoMore)
+{
+    start(Reading{}.connected(1, 62170).value(0, 1500));
+    settle();
+    QPointer<ui::TForm1> target(&form);
+    std::thread closer([target] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kReadMs / 2));
+        QMetaObject::invokeMethod(target, [target] { target->close(); }, Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }));
+    closer.join();
+    EXPECT_EQ(library.count("USBClose"), 1);
+    EXPECT_FALSE(form.Timer1->isEnabled());
+    QTest::qWait(3 * (kReadMs + 10));
+    EXPECT_EQ(library.count("USBClose"), 1);
+    EXPECT_EQ(library.count("sensorwert after USBClose"), 0);
+    EXPECT_EQ(library.count("sensorwert at once"), 1);
+}
+
+}  // namespace
