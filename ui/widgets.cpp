@@ -4,6 +4,13 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
+#include <cstdint>
+
+#ifdef __linux__
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
 #include "ui/application.h"
 
 namespace ui {
@@ -184,24 +191,71 @@ void TPanel::setVisibleState(bool visible)
 
 // ---------------------------------------------------------------- TTimer
 
-TTimer::TTimer(QObject* parent, int intervalMs) : QObject(parent)
+TTimer::TTimer(QObject* parent, int intervalMs) : QObject(parent), intervalMs_(intervalMs)
 {
-    timer_.setInterval(intervalMs);
-    timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (OnTimer)
-            Dispatch(OnTimer);
-    });
+#ifdef __linux__
+    fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd_ >= 0) {
+        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, [this] { expired(); });
+        return;
+    }
+#endif
+    fallback_.setInterval(intervalMs);
+    fallback_.setTimerType(Qt::PreciseTimer);
+    connect(&fallback_, &QTimer::timeout, this, [this] { expired(); });
+}
+
+TTimer::~TTimer()
+{
+#ifdef __linux__
+    if (fd_ >= 0) {
+        delete notifier_;
+        close(fd_);
+    }
+#endif
 }
 
 void TTimer::setEnabled(bool enabled)
 {
-    if (enabled == timer_.isActive())
+    if (enabled == enabled_)
         return;
-    if (enabled)
-        timer_.start();
+    enabled_ = enabled;
+    arm(enabled);
+}
+
+void TTimer::arm(bool on)
+{
+#ifdef __linux__
+    if (fd_ >= 0) {
+        const long ns = on ? intervalMs_ * 1000000L : 0;
+        const timespec period{ns / 1000000000L, ns % 1000000000L};
+        const itimerspec spec{period, period};
+        timerfd_settime(fd_, 0, &spec, nullptr);
+        // Switched off, an expiry already due is dropped with it.
+        std::uint64_t due;
+        if (!on)
+            while (read(fd_, &due, sizeof due) > 0) {
+            }
+        return;
+    }
+#endif
+    if (on)
+        fallback_.start();
     else
-        timer_.stop();
+        fallback_.stop();
+}
+
+void TTimer::expired()
+{
+#ifdef __linux__
+    // Several expiries missed while the program was busy make one tick.
+    std::uint64_t due = 0;
+    if (fd_ >= 0 && read(fd_, &due, sizeof due) <= 0)
+        return;
+#endif
+    if (enabled_ && OnTimer)
+        Dispatch(OnTimer);
 }
 
 }  // namespace ui

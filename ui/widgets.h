@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <functional>
@@ -82,18 +83,32 @@ public:
 };
 
 // A message-driven timer: switching it on starts a fresh interval, and it
-// delivers no tick while off.
+// delivers no tick while off. Its ticks come through the event loop like any
+// other event, so a tick never interrupts a handler.
+//
+// On Linux it waits on a timerfd, to the microsecond: Qt's own timers round
+// the remaining wait up to whole milliseconds each time the event loop goes
+// to sleep, so a repaint that follows a tick would lengthen every interval.
+// Elsewhere it is a precise QTimer.
 class TTimer : public QObject {
 public:
     TTimer(QObject* parent, int intervalMs);
+    ~TTimer() override;
 
     void setEnabled(bool enabled);
-    bool isEnabled() const { return timer_.isActive(); }
+    bool isEnabled() const { return enabled_; }
 
     std::function<void()> OnTimer;
 
 private:
-    QTimer timer_;
+    void arm(bool on);
+    void expired();
+
+    int intervalMs_;
+    bool enabled_ = false;
+    int fd_ = -1;  // the timerfd, or -1 where the QTimer serves
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer fallback_;
 };
 
 }  // namespace ui
