@@ -81,15 +81,6 @@ protected:
         QCoreApplication::sendEvent(&form, &change);
     }
 
-    void type(int ch, const QString& text)
-    {
-        ui::TEdit* edit = form.Periodenlaenge[ch];
-        edit->setFocus(Qt::TabFocusReason);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-
     static inline fs::path dir_;
     SavedVariable lcAll_{"LC_ALL"}, lang_{"LANG"}, lcNumeric_{"LC_NUMERIC"}, locPath_{"LOCPATH"};
 };

@@ -35,16 +35,6 @@ protected:
     }
 };
 
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        paints += e->type() == QEvent::Paint;
-        return false;
-    }
-};
-
 TEST_F(SlowDevice, TicksOneAtATimeWhileTheWindowPaintsAndTakesClicks)
 {
     start(Reading{}.connected(1, 62170).value(0, 1500).value(1, 4));

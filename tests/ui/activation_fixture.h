@@ -26,17 +26,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return form.Timer1->isEnabled(); }));
     }
 
-    // Goes to another window and back, as an operator switching programs.
-    void activateAgain()
-    {
-        QWidget other;
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
-
     measure::State state;
     ui::TForm1 form{state};
 };

@@ -24,6 +24,31 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
     return QTest::qWaitFor(pred, timeoutMs);
 }
 
+// Counts the paint events of the widgets it is installed on.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Activates another window and then `window` again, as an operator who
+// switches to another program and back. Returns whether both activations
+// took place.
+inline bool SwitchAwayAndBack(QWidget& window)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other))
+        return false;
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // While it lives, every modal message box that opens is recorded and closed
 // with its OK button shortly after, from inside the box's own event loop.
 class BoxCloser {

@@ -68,6 +68,17 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Replaces the text of a period-length edit as an operator would: tab
+    // into it (which selects all), delete, type.
+    void type(int ch, const QString& text)
+    {
+        ui::TEdit* edit = form.Periodenlaenge[ch];
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+
     QString shown(int ch) const { return form.Anzeige[ch]->text(); }
 
     RecorderControl library{RECORDER_PATH};

@@ -36,7 +36,7 @@ TEST_F(ActivationWithLibrary, InstallOncePollThenCloseOnce)
 
     ASSERT_TRUE(WaitFor([&] { return library.count("sensorwert") >= 3; }));
 
-    activateAgain();
+    ASSERT_TRUE(SwitchAwayAndBack(form));
     EXPECT_EQ(library.count("install"), 1);
 
     EXPECT_TRUE(form.close());

@@ -33,7 +33,7 @@ TEST_F(ActivationWithoutLibrary, OneMessageThenUnboundWithDefaultsAndRunningTime
     // Later activations repeat nothing: no second message, typed values stay.
     form.Periodenlaenge[0]->setText(QStringLiteral("0.5"));
     state.Periodenlaenge_double[0] = 0.5;
-    activateAgain();
+    ASSERT_TRUE(SwitchAwayAndBack(form));
     QTest::qWait(50);
     EXPECT_EQ(boxes.count(), 1u);
     EXPECT_DOUBLE_EQ(state.Periodenlaenge_double[0], 0.5);

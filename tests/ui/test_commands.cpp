@@ -5,18 +5,7 @@
 
 namespace {
 
-class Commands : public LiveWindow {
-protected:
-    // Replaces the text of a period-length edit as an operator would.
-    void type(int ch, const QString& text)
-    {
-        ui::TEdit* edit = form.Periodenlaenge[ch];
-        edit->setFocus(Qt::TabFocusReason);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
-    }
-};
+using Commands = LiveWindow;
 
 TEST_F(Commands, ZeroThenClear)
 {
@@ -124,12 +113,7 @@ TEST_F(Commands, LosingTheActivationRunsNoConversion)
     BoxCloser boxes;
     start(Reading{}.connected(1, 62170));
     type(6, QStringLiteral("kaputt"));
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(SwitchAwayAndBack(form));
     QTest::qWait(30);
     EXPECT_EQ(boxes.count(), 0u);
     EXPECT_EQ(state.Periodenlaenge_double[6], 1.0);

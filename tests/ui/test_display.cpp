@@ -46,15 +46,7 @@ TEST_F(Display, ConnectedDeviceNamedOnceAndChannelsShownLive)
 
 TEST_F(Display, StillDisplayCausesNoRepaint)
 {
-    class PaintCounter : public QObject {
-    public:
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            paints += e->type() == QEvent::Paint;
-            return false;
-        }
-    } counter;
+    PaintCounter counter;
     start(Reading{}.connected(1, 62170).value(0, 1500).value(4, 3).code(6, 5).ref(2, 16));
     settle();
     for (QWidget* w : form.findChildren<QWidget*>())

@@ -219,12 +219,7 @@ TEST_F(WindowTest, AnotherWindowTakingTheActivationIsNoFocusLeave)
     int exits = 0;
     form.Periodenlaenge[2]->OnExit = [&] { ++exits; };
     form.Periodenlaenge[2]->setFocus(Qt::TabFocusReason);
-    QWidget other;
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(SwitchAwayAndBack(form));
     EXPECT_EQ(exits, 0);
     EXPECT_EQ(focusName(), QStringLiteral("Periodenlaenge3"));
     // A real leave, by Tab, does run it.
@@ -273,17 +268,6 @@ TEST_F(WindowTest, KeyReplacedByZeroNeverReachesTheEdit)
 }
 
 // ---------------------------------------------------------------- no-op writes
-
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 TEST_F(WindowTest, WritingTheSameValueCausesNoRepaint)
 {
