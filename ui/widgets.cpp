@@ -230,8 +230,8 @@ void TTimer::arm(bool on)
     if (fd_ >= 0) {
         const long ns = on ? intervalMs_ * 1000000L : 0;
         const timespec period{ns / 1000000000L, ns % 1000000000L};
-        const itimerspec spec{period, period};
-        timerfd_settime(fd_, 0, &spec, nullptr);
+        const itimerspec schedule{period, period};
+        timerfd_settime(fd_, 0, &schedule, nullptr);
         // Switched off, an expiry already due is dropped with it.
         std::uint64_t due;
         if (!on)
