@@ -55,8 +55,8 @@ TEST_F(Display, StillDisplayCausesNoRepaint)
     QTest::qWait(30);
     const int before = counter.paints;
     const int reads = library.count("sensorwert");
-    QTest::qWait(200);
-    EXPECT_GE(library.count("sensorwert"), reads + 10);
+    ASSERT_TRUE(WaitFor([&] { return library.count("sensorwert") >= reads + 10; }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, before);
 }
 

@@ -278,9 +278,9 @@ TEST_F(WindowTest, WritingTheSameValueCausesNoRepaint)
     form.setValueCaption(0, "1.000");
     form.setValueFontSize(0, 30);
     form.setStatusColour(0, measure::kStatusRed);
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+    QTest::qWait(30);  // let every paint these changes caused arrive
     const int settled = counter.paints;
-    EXPECT_GT(settled, 0);
     for (int i = 0; i < 20; ++i) {
         form.setValueCaption(0, "1.000");
         form.setValueFontSize(0, 30);
@@ -293,8 +293,7 @@ TEST_F(WindowTest, WritingTheSameValueCausesNoRepaint)
     }
     EXPECT_EQ(counter.paints, settled);
     form.setValueCaption(0, "1.001");
-    QTest::qWait(50);
-    EXPECT_GT(counter.paints, settled);
+    EXPECT_TRUE(WaitFor([&] { return counter.paints > settled; }));
 }
 
 // ---------------------------------------------------------------- error display
