@@ -16,7 +16,7 @@
 // glibc's newlocale keeps a small copy of LOCPATH per call when that variable
 // is set (only these tests set it); tell LeakSanitizer, where it runs, that
 // this one is not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
 
 namespace {
 

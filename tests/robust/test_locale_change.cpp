@@ -20,7 +20,7 @@
 // glibc's newlocale keeps a small copy of LOCPATH per call while that
 // variable is set (only this test sets it); LeakSanitizer is told it is
 // not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
 
 namespace {
 
