@@ -12,11 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/moving_device.h"
-#include "app/startup.h"
+#include "app/qt/fonts.h"
 #include "measure/measure.h"
 #include "measure/state.h"
-#include "ui/application.h"
-#include "ui/form1.h"
+#include "ui/qt/application.h"
+#include "ui/qt/form1.h"
 
 namespace {
 

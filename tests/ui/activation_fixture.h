@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
+#include "app/qt/window_events.h"
 #include "common/numbers.h"
 #include "gui_support.h"
 #include "measure/state.h"
-#include "ui/form1.h"
+#include "ui/qt/form1.h"
 
 class ActivatedWindow : public ::testing::Test {
 protected:

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
-#include "ui/application.h"
+#include "app/qt/fonts.h"
+#include "ui/qt/application.h"
 
 int main(int argc, char** argv)
 {

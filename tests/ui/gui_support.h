@@ -50,10 +50,12 @@ inline bool SwitchAwayAndBack(QWidget& window)
 }
 
 // While it lives, every modal message box that opens is recorded and closed
-// with its OK button shortly after, from inside the box's own event loop.
+// with its OK button shortly after, from inside the box's own event loop;
+// `whileOpen`, if given, runs there first, as anything else the operator or
+// the system might do while the box is open.
 class BoxCloser {
 public:
-    BoxCloser()
+    explicit BoxCloser(std::function<void()> whileOpen = {}) : whileOpen_(std::move(whileOpen))
     {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] { closeActiveBox(); });
@@ -73,9 +75,12 @@ private:
         for (QAbstractButton* b : box->buttons())
             s.buttons << b->text();
         seen_.push_back(s);
+        if (whileOpen_)
+            whileOpen_();
         box->button(QMessageBox::Ok)->click();
     }
 
+    std::function<void()> whileOpen_;
     QTimer timer_;
     std::vector<SeenBox> seen_;
 };

@@ -7,12 +7,12 @@
 #include <array>
 #include <cmath>
 
-#include "app/startup.h"
+#include "app/qt/window_events.h"
 #include "common/numbers.h"
 #include "gui_support.h"
 #include "measure/state.h"
 #include "tests/libs/recorder.h"
-#include "ui/form1.h"
+#include "ui/qt/form1.h"
 
 // One read's worth of values, by name.
 struct Reading {

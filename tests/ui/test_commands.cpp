@@ -1,6 +1,8 @@
 // The operator's commands through the real window: buttons clicked, numbers
 // typed, focus moved, while the timer polls the recording device library.
 
+#include <QToolTip>
+
 #include "live_fixture.h"
 
 namespace {
@@ -136,6 +138,54 @@ TEST_F(Commands, PanelHiddenByATickTakesTheFocusedEditsTextInsideTheTick)
     EXPECT_EQ(shown(0), QStringLiteral("3.000"));
     EXPECT_TRUE(form.Timer1->isEnabled());
     EXPECT_EQ(boxes.count(), 1u);
+}
+
+// A value label grown to the left over the buttons of its row lies beneath
+// them: the buttons are drawn over its text and get the click and the hint.
+TEST_F(Commands, AWideValueLabelTakesNeitherTheClickNorTheHintOfTheButtonsBeneathIt)
+{
+    start(Reading{}.connected(1, 62170).value(1, 123456789012345678.0));
+    settle();
+    ui::TButton* zero = form.Nullen_[1];
+    const QRect buttonArea = zero->geometry();
+    ASSERT_EQ(shown(1), QStringLiteral("123456789012345680.000"));
+    ASSERT_TRUE(form.Anzeige[1]->geometry().intersects(buttonArea)) << "the value must reach the button";
+
+    // Inside its rounded corners the button looks the same as on its own.
+    const QRect inside = QRect(QPoint(0, 0), buttonArea.size()).adjusted(3, 3, -3, -3);
+    EXPECT_EQ(form.grab(buttonArea).toImage().copy(inside).convertToFormat(QImage::Format_RGB32),
+              zero->grab().toImage().copy(inside).convertToFormat(QImage::Format_RGB32))
+        << "the label is drawn over the button";
+
+    // As the operator's mouse does it: through the window, which finds the
+    // control under the pointer.
+    const QPoint centre = buttonArea.center();
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_NE(state.nullpunkt[1], 0.0);
+    EXPECT_EQ(shown(1), QStringLiteral("0.000"));
+
+    QTest::mouseMove(form.windowHandle(), centre + QPoint(2, 1));
+    EXPECT_TRUE(WaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Nullen des Zählers"));
+}
+
+// A close that arrives while a tick waits inside an error box (here one from
+// the focus-leave handler the tick runs) closes the device; the tick, going
+// on afterwards, must not switch the timer on again.
+TEST_F(Commands, NoReadFollowsACloseHandledInsideTheBoxOfATick)
+{
+    BoxCloser boxes([&] { form.close(); });
+    start(Reading{}.connected(0, 0));
+    settle();
+    type(3, QStringLiteral("x"));
+    library.setValues(Reading{}.connected(1, 62166).v);
+    ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1; }));
+    ASSERT_EQ(library.count("USBClose"), 1);
+    const int reads = library.count("sensorwert");
+    EXPECT_FALSE(WaitFor([&] { return library.count("sensorwert") > reads; }, 300));
+    EXPECT_EQ(library.count("sensorwert after USBClose"), 0);
+    EXPECT_FALSE(form.Timer1->isEnabled());
 }
 
 }  // namespace

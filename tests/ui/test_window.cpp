@@ -5,12 +5,13 @@
 
 #include <QKeyEvent>
 #include <QStyle>
+#include <QToolTip>
 
 #include "common/failure.h"
 #include "gui_support.h"
 #include "measure/state.h"
-#include "ui/application.h"
-#include "ui/form1.h"
+#include "ui/qt/application.h"
+#include "ui/qt/form1.h"
 
 namespace {
 
@@ -122,6 +123,19 @@ TEST_F(WindowTest, HintsOnlyWhereTheOperatorNeedsThem)
         EXPECT_TRUE(silent->toolTip().isEmpty()) << silent->objectName().toStdString();
     EXPECT_EQ(form.Nullen_[0]->toolTipDuration(), 2500);
     EXPECT_EQ(form.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+}
+
+// Labels let the mouse through; the header still shows its hint where the
+// mouse rests on its own text, and a label whose hint is off shows none.
+TEST_F(WindowTest, TheHeaderShowsItsHintThroughItsParent)
+{
+    QTest::mouseMove(form.windowHandle(), form.USB_DEVICE->geometry().center());
+    ASSERT_TRUE(WaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Zeigt die Velmorix an"));
+    QToolTip::hideText();
+    ASSERT_TRUE(WaitFor([] { return !QToolTip::isVisible(); }));
+    QTest::mouseMove(form.windowHandle(), form.Label16->mapTo(&form, form.Label16->rect().center()));
+    EXPECT_FALSE(WaitFor([] { return QToolTip::isVisible(); }, 1200));
 }
 
 // ---------------------------------------------------------------- auto-size
@@ -314,23 +328,6 @@ TEST_F(WindowTest, EscapingFailureShowsTheErrorBoxAndEndsOnlyTheHandler)
     EXPECT_EQ(box.title, QStringLiteral("test_window"));
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
-}
-
-TEST(ErrorBoxText, FullStopOnlyAfterCharactersAboveIt)
-{
-    EXPECT_EQ(ui::ErrorBoxText(QStringLiteral("'x' ist kein gültiger Gleitkommawert")),
-              QStringLiteral("'x' ist kein gültiger Gleitkommawert."));
-    EXPECT_EQ(ui::ErrorBoxText(QStringLiteral("schon.")), QStringLiteral("schon."));
-    EXPECT_EQ(ui::ErrorBoxText(QStringLiteral("Achtung!")), QStringLiteral("Achtung!"));
-    EXPECT_EQ(ui::ErrorBoxText(QStringLiteral("Wert 5")), QStringLiteral("Wert 5."));
-    EXPECT_EQ(ui::ErrorBoxText(QString()), QString());
-}
-
-TEST(ApplicationTitle, NameCutAtFirstDotRestLowerCase)
-{
-    EXPECT_EQ(ui::ApplicationTitle(QStringLiteral("/opt/x/velmorix-demo")), QStringLiteral("velmorix-demo"));
-    EXPECT_EQ(ui::ApplicationTitle(QStringLiteral("C:/a.b/VELMORIX.Demo.exe")), QStringLiteral("Velmorix"));
-    EXPECT_EQ(ui::ApplicationTitle(QStringLiteral("/bin/Readout2")), QStringLiteral("Readout2"));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-// The small control layer the window is built from: Qt's standard widgets
+// The small control layer the Qt window is built from: Qt's standard widgets
 // (so a screen reader reads them like any Qt program) with the few rules the
 // readout relies on.
 //
 //  - Setting a caption, text, colour, font size, visibility or enabled state
 //    to the value it already has does nothing, not even a repaint: the 10 ms
 //    tick writes them all on every run.
+//  - A label has no say over the mouse: it lies beneath every other control
+//    of its parent, which draw over its text and get every click and hover
+//    on their area. Its hint, if it shows one, is shown by its parent.
 //  - Labels size themselves to their caption; a right-aligned label keeps
 //    its right edge, a left-aligned one its left edge.
 //  - When a focused button is disabled, or a panel holding the focused edit
@@ -19,25 +22,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSocketNotifier>
-#include <QTimer>
 
 #include <functional>
 
 namespace ui {
-
-// Font sizes are given in points for a screen of 96 pixels per inch; the
-// layout is in pixels, so fonts are set by their pixel height.
-int PointsToPixels(int points);
 
 class TLabel : public QLabel {
 public:
     TLabel(QWidget* parent, Qt::Alignment alignment);
 
     void setCaption(const QString& caption);
+    // Font size in points, as the readout sets it; the pixel height for
+    // the window's own fonts.
     void setFontSize(int points);
     int fontSize() const { return fontSize_; }
     void setFontPixelHeight(int pixels);
+    // The hint shown while the mouse rests on the label's own area (not on
+    // a control that lies over it).
+    void setHint(const QString& hint, int durationMs);
 
 private:
     void autoSize();
@@ -80,35 +82,6 @@ public:
     void setColour(const QColor& colour);
     QColor colour() const;
     void setVisibleState(bool visible);
-};
-
-// A message-driven timer: switching it on starts a fresh interval, and it
-// delivers no tick while off. Its ticks come through the event loop like any
-// other event, so a tick never interrupts a handler.
-//
-// On Linux it waits on a timerfd, to the microsecond: Qt's own timers round
-// the remaining wait up to whole milliseconds each time the event loop goes
-// to sleep, so a repaint that follows a tick would lengthen every interval.
-// Elsewhere it is a precise QTimer.
-class TTimer : public QObject {
-public:
-    TTimer(QObject* parent, int intervalMs);
-    ~TTimer() override;
-
-    void setEnabled(bool enabled);
-    bool isEnabled() const { return enabled_; }
-
-    std::function<void()> OnTimer;
-
-private:
-    void arm(bool on);
-    void expired();
-
-    int intervalMs_;
-    bool enabled_ = false;
-    int fd_ = -1;  // the timerfd, or -1 where the QTimer serves
-    QSocketNotifier* notifier_ = nullptr;
-    QTimer fallback_;
 };
 
 }  // namespace ui

@@ -1,22 +1,9 @@
-#include "app/startup.h"
+#include "app/qt/fonts.h"
 
 #include <QFile>
 #include <QFontDatabase>
 
-#include "app/activation.h"
-#include "ui/application.h"
-
 namespace app {
-
-void BindWindowEvents(ui::TForm1& form, measure::State& state)
-{
-    form.OnActivate = [&form, &state] {
-        FormActivate(state, form, [](const std::string& text) {
-            ui::ShowErrorMessage(QString::fromStdString(text));
-        });
-    };
-    form.OnClose = [&state] { FormClose(state); };
-}
 
 void LoadFonts()
 {

@@ -1,32 +1,59 @@
-#include "ui/widgets.h"
+#include "ui/qt/widgets.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QToolTip>
 
-#include <cstdint>
-
-#ifdef __linux__
-#include <sys/timerfd.h>
-#include <unistd.h>
-#endif
-
-#include "ui/application.h"
+#include "ui/description.h"
+#include "ui/qt/application.h"
 
 namespace ui {
 
-int PointsToPixels(int points)
-{
-    // Rounded to nearest, as the platform converts points at 96 dpi.
-    return (points * 96 + 36) / 72;
-}
-
 // ---------------------------------------------------------------- TLabel
+
+namespace {
+
+// Shows the hints of the labels of the widget it watches: the mouse passes
+// through a label, so the label's parent is asked for the hint.
+class LabelHints : public QObject {
+public:
+    static LabelHints& instance()
+    {
+        static LabelHints hints;
+        return hints;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return false;
+        auto* parent = static_cast<QWidget*>(watched);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        // The parent sees the event only where no other control lies under
+        // the mouse; a control over the label has its own hint, or none.
+        for (QObject* child : parent->children()) {
+            auto* label = dynamic_cast<TLabel*>(child);
+            if (label && label->isVisible() && !label->toolTip().isEmpty() &&
+                label->geometry().contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), label->toolTip(), parent, label->geometry(),
+                                   label->toolTipDuration());
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 TLabel::TLabel(QWidget* parent, Qt::Alignment alignment) : QLabel(parent)
 {
     setAlignment(alignment | Qt::AlignVCenter);
     setTextFormat(Qt::PlainText);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    lower();
 }
 
 void TLabel::setCaption(const QString& caption)
@@ -53,8 +80,15 @@ void TLabel::setFontPixelHeight(int pixels)
     QFont f = font();
     f.setPixelSize(pixels);
     setFont(f);
-    fontSize_ = (pixels * 72 + 48) / 96;
+    fontSize_ = PixelsToPoints(pixels);
     autoSize();
+}
+
+void TLabel::setHint(const QString& hint, int durationMs)
+{
+    setToolTip(hint);
+    setToolTipDuration(durationMs);
+    parentWidget()->installEventFilter(&LabelHints::instance());
 }
 
 void TLabel::autoSize()
@@ -187,75 +221,6 @@ void TPanel::setVisibleState(bool visible)
     if (!visible && isAncestorOf(QApplication::focusWidget()))
         window()->setFocus(Qt::OtherFocusReason);
     setVisible(visible);
-}
-
-// ---------------------------------------------------------------- TTimer
-
-TTimer::TTimer(QObject* parent, int intervalMs) : QObject(parent), intervalMs_(intervalMs)
-{
-#ifdef __linux__
-    fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (fd_ >= 0) {
-        notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, [this] { expired(); });
-        return;
-    }
-#endif
-    fallback_.setInterval(intervalMs);
-    fallback_.setTimerType(Qt::PreciseTimer);
-    connect(&fallback_, &QTimer::timeout, this, [this] { expired(); });
-}
-
-TTimer::~TTimer()
-{
-#ifdef __linux__
-    if (fd_ >= 0) {
-        delete notifier_;
-        close(fd_);
-    }
-#endif
-}
-
-void TTimer::setEnabled(bool enabled)
-{
-    if (enabled == enabled_)
-        return;
-    enabled_ = enabled;
-    arm(enabled);
-}
-
-void TTimer::arm(bool on)
-{
-#ifdef __linux__
-    if (fd_ >= 0) {
-        const long ns = on ? intervalMs_ * 1000000L : 0;
-        const timespec period{ns / 1000000000L, ns % 1000000000L};
-        const itimerspec schedule{period, period};
-        timerfd_settime(fd_, 0, &schedule, nullptr);
-        // Switched off, an expiry already due is dropped with it.
-        std::uint64_t due;
-        if (!on)
-            while (read(fd_, &due, sizeof due) > 0) {
-            }
-        return;
-    }
-#endif
-    if (on)
-        fallback_.start();
-    else
-        fallback_.stop();
-}
-
-void TTimer::expired()
-{
-#ifdef __linux__
-    // Several expiries missed while the program was busy make one tick.
-    std::uint64_t due = 0;
-    if (fd_ >= 0 && read(fd_, &due, sizeof due) <= 0)
-        return;
-#endif
-    if (enabled_ && OnTimer)
-        Dispatch(OnTimer);
 }
 
 }  // namespace ui

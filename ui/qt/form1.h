@@ -1,5 +1,5 @@
-// The main window: every control of the readout, its place, texts, hints and
-// tab order, and the binding of each control event to its handler.
+// The main window on Qt: the controls of ui/description.h made into Qt
+// widgets, and the binding of each control event to its handler.
 //
 // The window is the one place that knows Qt. The measurement logic reaches
 // the controls only through the measure::Controls operations it implements.
@@ -12,7 +12,9 @@
 
 #include "measure/controls.h"
 #include "measure/state.h"
-#include "ui/widgets.h"
+#include "ui/description.h"
+#include "ui/qt/timer.h"
+#include "ui/qt/widgets.h"
 
 namespace ui {
 
@@ -20,7 +22,6 @@ class TForm1 : public QWidget, public measure::Controls {
 public:
     explicit TForm1(measure::State& state);
 
-    // Controls, in the order the window is built from.
     TLabel* USB_DEVICE;
     std::array<TLabel*, 8> Anzeige;             // value label of channel 1..8
     TTimer* Timer1;
@@ -56,9 +57,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void createContactPanel();
-    void createChannelRows();
-    void createPeriodPanel();
+    QWidget* create(const Control& c, QWidget* parent);
+    void keep(const Control& c, QWidget* widget);
     void bindEvents();
     void setTabOrder();
 

@@ -1,10 +1,12 @@
-// velmorix-demo: the live readout of a Velmorix USB evaluation electronics.
+// velmorix-demo on Linux: the live readout of a Velmorix USB evaluation
+// electronics, with a Qt window.
 
-#include "app/startup.h"
+#include "app/qt/fonts.h"
+#include "app/qt/open_application.h"
+#include "app/qt/window_events.h"
 #include "common/numbers.h"
 #include "measure/state.h"
-#include "ui/application.h"
-#include "ui/form1.h"
+#include "ui/qt/form1.h"
 
 int main(int, char** argv)
 {
@@ -13,7 +15,7 @@ int main(int, char** argv)
     char* args[] = {argv[0], nullptr};
 
     common::GetFormatSettings();
-    ui::TApplication application(argc, args);
+    const auto application = app::OpenApplication(argc, args);
     app::LoadFonts();
 
     measure::State state;
@@ -23,5 +25,5 @@ int main(int, char** argv)
     // no window manager does that, ask for it.
     Form1.showMaximized();
     Form1.activateWindow();
-    return application.exec();
+    return application->exec();
 }

@@ -4,7 +4,8 @@
 // Every control event reaches its handler through Dispatch(). A failure that
 // escapes the handler ends it there (nothing it already changed is undone),
 // is shown in a modal box, and the program goes on with the next event. No
-// exception ever travels through Qt's own event dispatch.
+// exception is meant to travel through Qt's own event dispatch; should one
+// still do so, notify() shows it in the same box.
 #pragma once
 
 #include <QApplication>
@@ -19,17 +20,9 @@ namespace ui {
 // that failure has been shown.
 bool Dispatch(const std::function<void()>& handler);
 
-// The text the error box shows for a failure message: the message, followed
-// by a full stop when its last character's code lies above that of the full
-// stop.
-QString ErrorBoxText(const QString& message);
-
-// The application's title: the program file's name without its folder, cut
-// at its first full stop, every letter after the first in lower case.
-QString ApplicationTitle(const QString& programFilePath);
-
 // Shows one failure: modal box with the error icon, one OK button, the
-// message (see ErrorBoxText) and the application's title as caption.
+// failure's message with the full-stop rule, the application's title as
+// caption (ui/error_text.h).
 void ShowException(const std::exception_ptr& failure);
 
 // The modal message dialog of the error type: caption "Fehler", error icon,
@@ -40,8 +33,6 @@ class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
-    // Last line of defence: a failure that escaped a handler without going
-    // through Dispatch is shown here instead of unwinding through Qt.
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

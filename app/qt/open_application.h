@@ -1,0 +1,20 @@
+// Creating the application object, or saying plainly why no window can open.
+#pragma once
+
+#include <memory>
+
+#include "ui/qt/application.h"
+
+namespace app {
+
+// The text written when no window can be opened: the cause and what to do.
+inline constexpr const char* kNoDisplayAdvice =
+    "start it from a desktop session, or serve the window over VNC with QT_QPA_PLATFORM=vnc";
+
+// Creates the application object. Where Qt cannot open a window (no display,
+// a display that cannot be reached, no platform plugin), writes one line on
+// standard error naming the cause and what to do, and ends the process with
+// status 1 instead of Qt's abort.
+std::unique_ptr<ui::TApplication> OpenApplication(int& argc, char** argv);
+
+}  // namespace app

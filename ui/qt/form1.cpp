@@ -1,0 +1,314 @@
+#include "ui/qt/form1.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+
+#include "common/numbers.h"
+#include "measure/measure.h"
+#include "ui/icon.h"
+#include "ui/qt/application.h"
+
+namespace ui {
+
+namespace {
+
+const QColor kButtonFace = QColor(240, 240, 240);
+
+QColor ToQColor(measure::Colour c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+QFont ToQFont(const Font& font, const QFont& windowFont)
+{
+    if (font.face == nullptr)
+        return windowFont;
+    QFont f{QString::fromLatin1(font.face)};
+    f.setPixelSize(font.height);
+    f.setBold(font.bold);
+    return f;
+}
+
+QIcon WindowIcon()
+{
+    QImage image(kIconSize, kIconSize, QImage::Format_RGB888);
+    const IconPixels& pixels = WindowIconPixels();
+    for (int y = 0; y < kIconSize; ++y)
+        for (int x = 0; x < kIconSize; ++x)
+            image.setPixelColor(x, y, ToQColor(pixels[static_cast<std::size_t>(y * kIconSize + x)]));
+    return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+TForm1::TForm1(measure::State& state) : state_(state)
+{
+    const Window& window = Form1Window();
+    setObjectName(Text(window.name));
+    setWindowTitle(Text(window.title));
+    setWindowIcon(WindowIcon());
+    resize(window.clientWidth, window.clientHeight);
+    setFont(ToQFont(window.font, font()));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kButtonFace);
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    QHash<QString, QWidget*> byName;
+    for (const Control& c : Form1Controls()) {
+        QWidget* parent = c.parent.empty() ? this : byName.value(Text(c.parent));
+        QWidget* widget = create(c, parent);
+        byName.insert(Text(c.name), widget);
+        keep(c, widget);
+    }
+
+    Timer1 = new TTimer(this, window.timerIntervalMs);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    bindEvents();
+    setTabOrder();
+}
+
+// One Qt widget from one row of the description.
+QWidget* TForm1::create(const Control& c, QWidget* parent)
+{
+    const QString caption = Text(c.caption);
+    const int hintMs = Form1Window().hintDurationMs;
+    QWidget* widget = nullptr;
+    switch (c.kind) {
+    case Kind::Label: {
+        auto* label = new TLabel(parent, c.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft);
+        label->setGeometry(c.left, c.top, c.width, c.height);
+        label->setFont(ToQFont(c.font, font()));
+        label->setFontPixelHeight(c.font.height);
+        label->setCaption(caption);
+        if (c.showHint)
+            label->setHint(Text(c.hint), hintMs);
+        widget = label;
+        break;
+    }
+    case Kind::Button: {
+        auto* button = new TButton(parent);
+        button->setCaption(caption);
+        widget = button;
+        break;
+    }
+    case Kind::Edit: {
+        auto* edit = new TEdit(parent);
+        edit->setText(caption);
+        widget = edit;
+        break;
+    }
+    case Kind::Panel: {
+        auto* panel = new TPanel(parent);
+        panel->setColour(c.colour ? ToQColor(*c.colour) : kButtonFace);
+        widget = panel;
+        break;
+    }
+    }
+    widget->setObjectName(Text(c.name));
+    if (c.kind != Kind::Label) {
+        widget->setGeometry(c.left, c.top, c.width, c.height);
+        widget->setFont(ToQFont(c.font, font()));
+        if (c.showHint) {
+            widget->setToolTip(Text(c.hint));
+            widget->setToolTipDuration(hintMs);
+        }
+    }
+    if (c.textColour) {
+        QPalette p = widget->palette();
+        p.setColor(QPalette::WindowText, ToQColor(*c.textColour));
+        widget->setPalette(p);
+    }
+    widget->setEnabled(c.enabled);
+    return widget;
+}
+
+// Keeps the widget under the name the readout's operations reach it by.
+void TForm1::keep(const Control& c, QWidget* widget)
+{
+    const int ch = c.channel;
+    switch (c.role) {
+    case Role::Header: USB_DEVICE = static_cast<TLabel*>(widget); break;
+    case Role::Value: Anzeige[ch] = static_cast<TLabel*>(widget); break;
+    case Role::Status:
+        Fehler[ch] = static_cast<TPanel*>(widget);
+        widget->setAccessibleName(QStringLiteral("Status ") + QString::number(ch + 1));
+        break;
+    case Role::Reference: ref_punkt_anfahren[ch] = static_cast<TButton*>(widget); break;
+    case Role::Zero: Nullen_[ch] = static_cast<TButton*>(widget); break;
+    case Role::Clear: ce_[ch] = static_cast<TButton*>(widget); break;
+    case Role::PeriodPanel: Panel1 = static_cast<TPanel*>(widget); break;
+    case Role::PeriodLength: Periodenlaenge[ch] = static_cast<TEdit*>(widget); break;
+    case Role::Plain: {
+        static const std::array<std::pair<const char*, TLabel* TForm1::*>, 7> kLabels{{
+            {"Label12", &TForm1::Label12}, {"Label13", &TForm1::Label13}, {"Label14", &TForm1::Label14},
+            {"Label15", &TForm1::Label15}, {"Label16", &TForm1::Label16}, {"Label17", &TForm1::Label17},
+            {"Inkrementwert_label", &TForm1::Inkrementwert_label}}};
+        for (const auto& [name, member] : kLabels)
+            if (c.name == name)
+                this->*member = static_cast<TLabel*>(widget);
+        if (c.name == "Panel12")
+            Panel12 = static_cast<TPanel*>(widget);
+        break;
+    }
+    }
+}
+
+void TForm1::bindEvents()
+{
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    for (int ch = 0; ch < measure::kChannels; ++ch) {
+        Nullen_[ch]->OnClick = [this, ch] { Nullen_Click(ch); };
+        ce_[ch]->OnClick = [this, ch] { ce_Click(ch); };
+        ref_punkt_anfahren[ch]->OnClick = [this, ch] { ref_punkt_anfahrenClick(ch); };
+        Periodenlaenge[ch]->OnExit = [this, ch] { PeriodenlaengeExit(ch); };
+        Periodenlaenge[ch]->OnKeyPress = [this, ch](char16_t& key) { PeriodenlaengeKeyPress(ch, key); };
+    }
+}
+
+void TForm1::setTabOrder()
+{
+    // Labels and panels take no focus; Qt skips disabled buttons and hidden
+    // edits on its own.
+    QWidget* previous = nullptr;
+    for (const Control* c : TabChain()) {
+        auto* widget = findChild<QWidget*>(Text(c->name));
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+bool TForm1::event(QEvent* e)
+{
+    const bool result = QWidget::event(e);
+    // The first activation sets the program up; later ones change nothing.
+    if (e->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        if (OnActivate)
+            Dispatch(OnActivate);
+    }
+    return result;
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    if (OnClose && !Dispatch(OnClose)) {
+        e->ignore();
+        return;
+    }
+    // The message loop ends with this close; no tick may follow the
+    // library's USBClose, not even when this close was handled inside a
+    // tick (in a box shown from a focus-leave handler) that would switch the
+    // timer on again at its end.
+    Timer1->stopForGood();
+    e->accept();
+}
+
+void TForm1::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LocaleChange)
+        common::GetFormatSettings();
+    QWidget::changeEvent(e);
+}
+
+void TForm1::Timer1Timer()
+{
+    measure::Timer1Timer(state_, *this);
+}
+
+void TForm1::Nullen_Click(int ch)
+{
+    measure::Nullen_Click(state_, ch);
+}
+
+void TForm1::ce_Click(int ch)
+{
+    measure::ce_Click(state_, ch);
+}
+
+void TForm1::ref_punkt_anfahrenClick(int ch)
+{
+    measure::ref_punkt_anfahrenClick(state_, *this, ch);
+}
+
+void TForm1::PeriodenlaengeExit(int ch)
+{
+    measure::PeriodenlaengeExit(state_, *this, ch);
+}
+
+void TForm1::PeriodenlaengeKeyPress(int ch, char16_t& key)
+{
+    measure::PeriodenlaengeKeyPress(state_, *this, ch, key);
+}
+
+// ---------------------------------------------------------------- Controls
+
+void TForm1::setTimerEnabled(bool enabled)
+{
+    Timer1->setEnabled(enabled);
+}
+
+void TForm1::setHeaderCaption(const std::string& caption)
+{
+    USB_DEVICE->setCaption(QString::fromStdString(caption));
+}
+
+void TForm1::setValueCaption(int ch, const std::string& caption)
+{
+    Anzeige[ch]->setCaption(QString::fromStdString(caption));
+}
+
+void TForm1::setValueFontSize(int ch, int points)
+{
+    Anzeige[ch]->setFontSize(points);
+}
+
+void TForm1::setStatusColour(int ch, measure::Colour colour)
+{
+    TPanel* status = Fehler[ch];
+    const QColor c = ToQColor(colour);
+    if (c == status->colour())
+        return;
+    status->setColour(c);
+    status->setAccessibleDescription(colour == measure::kStatusRed ? QStringLiteral("Fehler")
+                                                                   : QStringLiteral("in Ordnung"));
+}
+
+void TForm1::setRefCaption(int ch, const std::string& caption)
+{
+    ref_punkt_anfahren[ch]->setCaption(QString::fromStdString(caption));
+}
+
+void TForm1::setRefEnabled(int ch, bool enabled)
+{
+    ref_punkt_anfahren[ch]->setEnabledState(enabled);
+}
+
+void TForm1::setPeriodPanelVisible(bool visible)
+{
+    Panel1->setVisibleState(visible);
+}
+
+std::string TForm1::periodText(int ch) const
+{
+    return Periodenlaenge[ch]->text().toStdString();
+}
+
+void TForm1::setPeriodText(int ch, const std::string& text)
+{
+    Periodenlaenge[ch]->setTextChecked(QString::fromStdString(text));
+}
+
+}  // namespace ui

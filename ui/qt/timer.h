@@ -1,0 +1,46 @@
+// Timer1 on Qt: a message-driven timer. Switching it on starts a fresh
+// interval, and it delivers no tick while off. Its ticks come through the
+// event loop like any other event, so a tick never interrupts a handler.
+//
+// On Linux it waits on a timerfd, to the microsecond: Qt's own timers round
+// the remaining wait up to whole milliseconds each time the event loop goes
+// to sleep, so a repaint that follows a tick would lengthen every interval.
+// Where there is no timerfd, or it fails, a precise QTimer serves.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <functional>
+
+namespace ui {
+
+class TTimer : public QObject {
+public:
+    TTimer(QObject* parent, int intervalMs);
+    ~TTimer() override;
+
+    void setEnabled(bool enabled);
+    bool isEnabled() const { return enabled_; }
+    // Switches the timer off for good: after the window has closed, no tick
+    // may follow, whatever a handler still running asks for.
+    void stopForGood();
+
+    std::function<void()> OnTimer;
+
+private:
+    void arm(bool on);
+    bool armTimerfd(bool on);
+    void dropTimerfd(const char* what);
+    void expired();
+
+    int intervalMs_;
+    bool enabled_ = false;
+    bool stopped_ = false;
+    int fd_ = -1;  // the timerfd, or -1 where the QTimer serves
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer fallback_;
+};
+
+}  // namespace ui
