@@ -1,0 +1,26 @@
+// velmorix-demo on Windows: the live readout of a Velmorix USB evaluation
+// electronics, with a window of Windows' own controls.
+
+#include <windows.h>
+
+#include "app/win32/timer_resolution.h"
+#include "app/win32/window_events.h"
+#include "common/numbers.h"
+#include "measure/state.h"
+#include "ui/win32/application.h"
+#include "ui/win32/form1.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    // The program reads no command line.
+    common::GetFormatSettings();
+    ui::TApplication application;
+    const app::FineTimerResolution fineTimer;
+
+    measure::State state;
+    ui::TForm1 Form1(state);
+    app::BindWindowEvents(Form1, state);
+    // Showing the main window gives it the focus and so activates it.
+    Form1.show();
+    return application.Run();
+}

@@ -1,0 +1,14 @@
+#include "app/win32/window_events.h"
+
+#include "app/activation.h"
+#include "ui/win32/application.h"
+
+namespace app {
+
+void BindWindowEvents(ui::TForm1& form, measure::State& state)
+{
+    form.OnActivate = [&form, &state] { FormActivate(state, form, ui::ShowErrorMessage); };
+    form.OnClose = [&state] { FormClose(state); };
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+// Joins the Win32 main window to the program's start-up and shutdown.
+#pragma once
+
+#include "measure/state.h"
+#include "ui/win32/form1.h"
+
+namespace app {
+
+// Binds the window's first activation to FormActivate (with the missing-file
+// message in MessageBoxW) and its close to FormClose.
+void BindWindowEvents(ui::TForm1& form, measure::State& state);
+
+}  // namespace app

@@ -1,0 +1,52 @@
+// The application object on Windows: the message loop, and the one way a
+// failure that escapes an event handler reaches the operator.
+//
+// Every control event reaches its handler through Dispatch(). A failure that
+// escapes the handler ends it there (nothing it already changed is undone),
+// is shown in a modal MessageBoxW, and the program goes on with the next
+// message. No exception may travel through Windows' own frames, so every
+// window procedure of the program also catches whatever escapes it and
+// shows it in the same box.
+#pragma once
+
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace ui {
+
+// Runs one event handler. Returns false when it ended in a failure, after
+// that failure has been shown.
+bool Dispatch(const std::function<void()>& handler);
+
+// Shows one failure: MessageBoxW with the error icon and one OK button, the
+// failure's message with the full-stop rule, the application's title (from
+// the program file's name) as caption; modal to the window that is active.
+void ShowException(const std::exception_ptr& failure);
+
+// The modal message dialog of the error type: caption "Fehler", error icon,
+// one "OK" button that Enter and Escape press, centred on the screen.
+void ShowErrorMessage(const std::string& text);
+
+// The application's title, from the program file's name.
+std::string ApplicationTitleOfThisProgram();
+
+class TApplication {
+public:
+    TApplication();
+
+    // Dispatches messages until the main window has been destroyed; returns
+    // the exit code the window posted.
+    int Run();
+
+    // Dispatches the messages that are waiting, then returns.
+    void ProcessMessages();
+
+    // One message, as the loop handles it: the Tab key moves the focus
+    // through the window of the message's control first.
+    static void Handle(MSG& msg);
+};
+
+}  // namespace ui

@@ -1,0 +1,345 @@
+#include "ui/win32/controls.h"
+
+#include <commctrl.h>
+
+#include "ui/win32/application.h"
+#include "ui/win32/hints.h"
+#include "ui/win32/wide.h"
+
+namespace ui {
+
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+
+HWND Create(const wchar_t* windowClass, DWORD style, DWORD exStyle, HWND parent, const Control& row,
+            const std::wstring& text)
+{
+    return CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | style,
+                           row.left, row.top, row.width, row.height, parent, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+}
+
+std::wstring WindowText(HWND hwnd)
+{
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The main window a control belongs to.
+HWND Root(HWND hwnd)
+{
+    return GetAncestor(hwnd, GA_ROOT);
+}
+
+void SetFont(HWND hwnd, HFONT font)
+{
+    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- FontCache
+
+FontCache::~FontCache()
+{
+    for (const Entry& e : fonts_)
+        DeleteObject(e.font);
+}
+
+HFONT FontCache::get(const Font& font)
+{
+    const std::wstring face = Wide(font.face);
+    for (const Entry& e : fonts_)
+        if (e.face == face && e.height == font.height && e.bold == font.bold)
+            return e.font;
+    // A negative height asks for the character height, as the layout gives it.
+    const HFONT made = CreateFontW(-font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                   DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    fonts_.push_back({face, font.height, font.bold, made});
+    return made;
+}
+
+COLORREF ToColorRef(measure::Colour colour)
+{
+    return RGB(colour.r, colour.g, colour.b);
+}
+
+// ---------------------------------------------------------------- TControl
+
+TControl* TControl::Of(HWND hwnd)
+{
+    return hwnd ? reinterpret_cast<TControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
+}
+
+void TControl::attach(HWND hwnd, const std::string& name)
+{
+    hwnd_ = hwnd;
+    name_ = name;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+// ---------------------------------------------------------------- TLabel
+
+TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
+    : fonts_(fonts),
+      hints_(hints),
+      font_(row.font),
+      fontSize_(PixelsToPoints(row.font.height)),
+      hfont_(fonts.get(row.font)),
+      caption_(Wide(row.caption)),
+      textColour_(row.textColour ? ToColorRef(*row.textColour) : GetSysColor(COLOR_WINDOWTEXT)),
+      rightAligned_(row.align == Align::Right),
+      anchorX_(rightAligned_ ? row.left + row.width : row.left),
+      top_(row.top)
+{
+    // A STATIC without SS_NOTIFY answers hit tests with HTTRANSPARENT.
+    const DWORD align = rightAligned_ ? SS_RIGHT : SS_LEFT;
+    attach(Create(L"STATIC", align | SS_NOPREFIX, 0, parent, row, caption_), row.name);
+    // Beneath every sibling, which therefore clip it.
+    SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetFont(hwnd_, hfont_);
+    autoSize();
+    if (row.showHint) {
+        hints_.addArea(parent, hwnd_, Wide(row.hint));
+        hint_ = true;
+    }
+}
+
+void TLabel::setCaption(const std::string& caption)
+{
+    std::wstring wide = Wide(caption);
+    if (wide == caption_)
+        return;
+    caption_ = std::move(wide);
+    SetWindowTextW(hwnd_, caption_.c_str());
+    autoSize();
+}
+
+std::string TLabel::caption() const
+{
+    return Utf8(caption_);
+}
+
+void TLabel::setFontSize(int points)
+{
+    if (points == fontSize_)
+        return;
+    fontSize_ = points;
+    Font font = font_;
+    font.height = PointsToPixels(points);
+    hfont_ = fonts_.get(font);
+    SetFont(hwnd_, hfont_);
+    autoSize();
+}
+
+HBRUSH TLabel::colours(HDC dc)
+{
+    SetTextColor(dc, textColour_);
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+void TLabel::autoSize()
+{
+    const HDC dc = GetDC(hwnd_);
+    const HGDIOBJ old = SelectObject(dc, hfont_);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, caption_.c_str(), static_cast<int>(caption_.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+
+    const int width = extent.cx;
+    const int left = rightAligned_ ? anchorX_ - width : anchorX_;
+    SetWindowPos(hwnd_, nullptr, left, top_, width, metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (hint_)
+        hints_.moveArea(GetParent(hwnd_), hwnd_);
+}
+
+// ---------------------------------------------------------------- TButton
+
+TButton::TButton(HWND parent, const Control& row, FontCache& fonts) : caption_(Wide(row.caption))
+{
+    attach(Create(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent, row, caption_), row.name);
+    SetFont(hwnd_, fonts.get(row.font));
+    EnableWindow(hwnd_, row.enabled);
+    SetWindowSubclass(hwnd_, Proc, kSubclassId, 0);
+}
+
+void TButton::setCaption(const std::string& caption)
+{
+    std::wstring wide = Wide(caption);
+    if (wide == caption_)
+        return;
+    caption_ = std::move(wide);
+    SetWindowTextW(hwnd_, caption_.c_str());
+}
+
+std::string TButton::caption() const
+{
+    return Utf8(caption_);
+}
+
+void TButton::setEnabledState(bool enabled)
+{
+    if (enabled == isEnabled())
+        return;
+    // The focus of a button that goes grey belongs to the window itself,
+    // not to the next control.
+    if (!enabled && GetFocus() == hwnd_)
+        SetFocus(Root(hwnd_));
+    EnableWindow(hwnd_, enabled);
+}
+
+void TButton::command(WORD notification)
+{
+    if (notification == BN_CLICKED && OnClick)
+        Dispatch(OnClick);
+}
+
+// Enter clicks the button that has the focus, and only that one.
+LRESULT CALLBACK TButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+        SendMessageW(hwnd, BM_CLICK, 0, 0);
+        return 0;
+    }
+    if (message == WM_CHAR && wParam == VK_RETURN)
+        return 0;
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- TEdit
+
+TEdit::TEdit(HWND parent, const Control& row, FontCache& fonts)
+{
+    attach(Create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent, row, Wide(row.caption)),
+           row.name);
+    SetFont(hwnd_, fonts.get(row.font.face ? row.font : Form1Window().font));
+    SetWindowSubclass(hwnd_, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TEdit::setTextChecked(const std::string& text)
+{
+    const std::wstring wide = Wide(text);
+    if (wide != WindowText(hwnd_))
+        SetWindowTextW(hwnd_, wide.c_str());
+}
+
+std::string TEdit::text() const
+{
+    return Utf8(WindowText(hwnd_));
+}
+
+LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* edit = reinterpret_cast<TEdit*>(data);
+    switch (message) {
+    case WM_CHAR:
+        if (edit->OnKeyPress) {
+            char16_t key = static_cast<char16_t>(wParam);
+            const bool handled = Dispatch([&] { edit->OnKeyPress(key); });
+            // A handler that failed abandons the key press as a whole; one
+            // that set the character to 0 drops the key.
+            if (!handled || key == 0)
+                return 0;
+            wParam = key;
+        }
+        break;
+    case WM_KILLFOCUS: {
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        // Only a move to the window itself or to another of its controls is
+        // a focus leave; another window or program taking the focus is not.
+        const HWND to = reinterpret_cast<HWND>(wParam);
+        const HWND root = Root(hwnd);
+        if (edit->OnExit && to && (to == root || IsChild(root, to)))
+            Dispatch(edit->OnExit);
+        return result;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(hwnd, Proc, kSubclassId);
+        break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- TPanel
+
+TPanel::TPanel(HWND parent, const Control& row)
+    : colour_(row.colour ? ToColorRef(*row.colour) : GetSysColor(COLOR_BTNFACE))
+{
+    static const ATOM panelClass = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = L"TPanel";
+        return RegisterClassExW(&wc);
+    }();
+    (void)panelClass;
+    // The status panels' accessible name; a panel shows no caption.
+    const std::wstring text = row.role == Role::Status ? L"Status " + std::to_wstring(row.channel + 1) : L"";
+    attach(Create(L"TPanel", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, row, text), row.name);
+}
+
+void TPanel::setColour(COLORREF colour)
+{
+    if (colour == colour_)
+        return;
+    colour_ = colour;
+    InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TPanel::setVisibleState(bool visible)
+{
+    if (visible == visible_)
+        return;
+    visible_ = visible;
+    // Hiding the panel that holds the focused edit moves the focus to the
+    // window itself; the edit's focus-leave handler runs before we go on.
+    if (!visible && IsChild(hwnd_, GetFocus()))
+        SetFocus(Root(hwnd_));
+    ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TPanel::paint()
+{
+    PAINTSTRUCT ps;
+    const HDC dc = BeginPaint(hwnd_, &ps);
+    RECT r;
+    GetClientRect(hwnd_, &r);
+    const HBRUSH brush = CreateSolidBrush(colour_);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    EndPaint(hwnd_, &ps);
+}
+
+LRESULT CALLBACK TPanel::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        if (auto* panel = static_cast<TPanel*>(Of(hwnd))) {
+            panel->paint();
+            return 0;
+        }
+        break;
+    case WM_ERASEBKGND:
+        return 1;  // WM_PAINT covers every pixel
+    // What the controls on the panel tell their parent belongs to the window.
+    case WM_COMMAND:
+    case WM_NOTIFY:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+        return SendMessageW(Root(hwnd), message, wParam, lParam);
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,165 @@
+// The small control layer the Win32 window is built from: Windows' own
+// STATIC, BUTTON and EDIT controls (so a screen reader reads them like any
+// Windows program), a panel class of our own, and the few rules the readout
+// relies on.
+//
+//  - Setting a caption, text, colour, font size, visibility or enabled state
+//    to the value it already has does nothing, not even a repaint: the 10 ms
+//    tick writes them all on every run.
+//  - A label has no say over the mouse: it lies at the bottom of its
+//    parent's children, which clip it and so are drawn over its text, and it
+//    answers every hit test with HTTRANSPARENT, so clicks and hover on it
+//    reach whatever lies beneath. Its hint, if it shows one, belongs to its
+//    parent's area under the label.
+//  - Labels size themselves to their caption; a right-aligned label keeps
+//    its right edge, a left-aligned one its left edge.
+//  - When a focused button is disabled, or a panel holding the focused edit
+//    is hidden, the focus goes to the window itself, not to the next control.
+//  - An edit's focus-leave event means the focus went to another control of
+//    the window (or to the window itself), never that another window or
+//    application took it.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "measure/controls.h"
+#include "ui/description.h"
+
+namespace ui {
+
+class THints;
+
+// The fonts of the window, each made once and kept while the window lives.
+class FontCache {
+public:
+    FontCache() = default;
+    FontCache(const FontCache&) = delete;
+    FontCache& operator=(const FontCache&) = delete;
+    ~FontCache();
+
+    HFONT get(const Font& font);
+
+private:
+    struct Entry {
+        std::wstring face;
+        int height;
+        bool bold;
+        HFONT font;
+    };
+    std::vector<Entry> fonts_;
+};
+
+COLORREF ToColorRef(measure::Colour colour);
+
+// A child window of the main window and what it does with the messages that
+// Windows sends about it to its parent.
+class TControl {
+public:
+    TControl() = default;
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+    virtual ~TControl() = default;
+
+    HWND handle() const { return hwnd_; }
+    const std::string& name() const { return name_; }
+
+    // The control behind a window handle, or nullptr.
+    static TControl* Of(HWND hwnd);
+
+    // WM_COMMAND from this control to its parent.
+    virtual void command(WORD) {}
+    // WM_CTLCOLORSTATIC for this control: the brush to paint its background
+    // with, after setting the colours into `dc`; nullptr for the default.
+    virtual HBRUSH colours(HDC) { return nullptr; }
+
+protected:
+    void attach(HWND hwnd, const std::string& name);
+
+    HWND hwnd_ = nullptr;
+    std::string name_;
+};
+
+class TLabel : public TControl {
+public:
+    TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints);
+
+    void setCaption(const std::string& caption);
+    std::string caption() const;
+    // Font size in points, as the readout sets it.
+    void setFontSize(int points);
+    int fontSize() const { return fontSize_; }
+    COLORREF textColour() const { return textColour_; }
+
+    HBRUSH colours(HDC dc) override;
+
+private:
+    void autoSize();
+
+    FontCache& fonts_;
+    THints& hints_;
+    Font font_;
+    int fontSize_;
+    HFONT hfont_;
+    std::wstring caption_;
+    COLORREF textColour_;
+    bool rightAligned_;
+    int anchorX_;  // the left edge, or for a right-aligned label the right edge
+    int top_;
+    bool hint_ = false;
+};
+
+class TButton : public TControl {
+public:
+    TButton(HWND parent, const Control& row, FontCache& fonts);
+
+    void setCaption(const std::string& caption);
+    std::string caption() const;
+    void setEnabledState(bool enabled);
+    bool isEnabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+
+    std::function<void()> OnClick;
+
+    void command(WORD notification) override;
+
+private:
+    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    std::wstring caption_;
+};
+
+class TEdit : public TControl {
+public:
+    TEdit(HWND parent, const Control& row, FontCache& fonts);
+
+    void setTextChecked(const std::string& text);
+    std::string text() const;
+
+    std::function<void()> OnExit;
+    // Receives the typed character; replacing it by 0 drops the key.
+    std::function<void(char16_t& key)> OnKeyPress;
+
+private:
+    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+};
+
+class TPanel : public TControl {
+public:
+    TPanel(HWND parent, const Control& row);
+
+    void setColour(COLORREF colour);
+    COLORREF colour() const { return colour_; }
+    void setVisibleState(bool visible);
+    bool isVisible() const { return visible_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
+    void paint();
+
+    COLORREF colour_;
+    bool visible_ = true;
+};
+
+}  // namespace ui

@@ -1,0 +1,399 @@
+#include "ui/win32/form1.h"
+
+#include <cwchar>
+
+#include "common/numbers.h"
+#include "measure/measure.h"
+#include "ui/icon.h"
+#include "ui/win32/application.h"
+#include "ui/win32/wide.h"
+
+namespace ui {
+
+namespace {
+
+constexpr UINT_PTR kTimer1Id = 1;
+
+ATOM FormClass()
+{
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = L"TForm1";
+        return RegisterClassExW(&wc);
+    }();
+    return atom;
+}
+
+// The icon from its pixels: a 32-bit colour bitmap and an all-opaque mask.
+HICON MakeIcon()
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kIconSize;
+    info.bmiHeader.biHeight = -kIconSize;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HBITMAP colour = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!colour)
+        return nullptr;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (const measure::Colour& c : WindowIconPixels())
+        *out++ = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    const std::array<std::uint8_t, kIconSize * kIconSize / 8> opaque{};
+    const HBITMAP mask = CreateBitmap(kIconSize, kIconSize, 1, 1, opaque.data());
+    ICONINFO icon{TRUE, 0, 0, mask, colour};
+    const HICON made = CreateIconIndirect(&icon);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    return made;
+}
+
+bool IsEdit(HWND hwnd)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(hwnd, name, 16);
+    return _wcsicmp(name, L"Edit") == 0;
+}
+
+}  // namespace
+
+TForm1::TForm1(measure::State& state) : state_(state)
+{
+    const Window& window = Form1Window();
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    RECT frame{0, 0, window.clientWidth, window.clientHeight};
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
+    hwnd_ = CreateWindowExW(0, MAKEINTATOM(FormClass()), Wide(window.title).c_str(), style, CW_USEDEFAULT,
+                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.get(window.font)), FALSE);
+    icon_ = MakeIcon();
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+
+    hints_.create(hwnd_, window.hintDelayMs, window.hintDurationMs);
+    createChildren("", hwnd_);
+    for (const Control* c : TabChain())
+        tabPath_.push_back(control(c->name)->handle());
+
+    Timer1 = std::make_unique<TTimer>(hwnd_, kTimer1Id, window.timerIntervalMs);
+    bindEvents();
+}
+
+TForm1::~TForm1()
+{
+    if (IsWindow(hwnd_)) {
+        // Gone without a close: no quit message for whoever runs the loop.
+        closed_ = false;
+        DestroyWindow(hwnd_);
+    }
+    if (icon_)
+        DestroyIcon(icon_);
+}
+
+TForm1* TForm1::Of(HWND hwnd)
+{
+    const HWND root = hwnd ? GetAncestor(hwnd, GA_ROOT) : nullptr;
+    if (!root || GetClassLongPtrW(root, GCW_ATOM) != FormClass())
+        return nullptr;
+    return reinterpret_cast<TForm1*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+}
+
+void TForm1::show()
+{
+    ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
+    UpdateWindow(hwnd_);
+    SetForegroundWindow(hwnd_);
+}
+
+// Parents before their children; among siblings the labels last, at the
+// bottom of the stack.
+void TForm1::createChildren(const std::string& parentName, HWND parent)
+{
+    for (const Control* c : ChildrenInTabOrder(parentName)) {
+        std::unique_ptr<TControl> made;
+        switch (c->kind) {
+        case Kind::Label: made = std::make_unique<TLabel>(parent, *c, fonts_, hints_); break;
+        case Kind::Button: made = std::make_unique<TButton>(parent, *c, fonts_); break;
+        case Kind::Edit: made = std::make_unique<TEdit>(parent, *c, fonts_); break;
+        case Kind::Panel: made = std::make_unique<TPanel>(parent, *c); break;
+        }
+        if (c->showHint && c->kind != Kind::Label)
+            hints_.addControl(made->handle(), Wide(c->hint));
+        TControl* control = made.get();
+        controls_.push_back(std::move(made));
+        keep(*c, control);
+        if (c->kind == Kind::Panel)
+            createChildren(c->name, control->handle());
+    }
+}
+
+TControl* TForm1::control(std::string_view name) const
+{
+    for (const auto& c : controls_)
+        if (c->name() == name)
+            return c.get();
+    return nullptr;
+}
+
+// Keeps the control under the name the readout's operations reach it by.
+void TForm1::keep(const Control& c, TControl* control)
+{
+    const int ch = c.channel;
+    switch (c.role) {
+    case Role::Header: USB_DEVICE = static_cast<TLabel*>(control); break;
+    case Role::Value: Anzeige[ch] = static_cast<TLabel*>(control); break;
+    case Role::Status: Fehler[ch] = static_cast<TPanel*>(control); break;
+    case Role::Reference: ref_punkt_anfahren[ch] = static_cast<TButton*>(control); break;
+    case Role::Zero: Nullen_[ch] = static_cast<TButton*>(control); break;
+    case Role::Clear: ce_[ch] = static_cast<TButton*>(control); break;
+    case Role::PeriodPanel: Panel1 = static_cast<TPanel*>(control); break;
+    case Role::PeriodLength: Periodenlaenge[ch] = static_cast<TEdit*>(control); break;
+    case Role::Plain: {
+        static const std::array<std::pair<const char*, TLabel* TForm1::*>, 7> kLabels{{
+            {"Label12", &TForm1::Label12}, {"Label13", &TForm1::Label13}, {"Label14", &TForm1::Label14},
+            {"Label15", &TForm1::Label15}, {"Label16", &TForm1::Label16}, {"Label17", &TForm1::Label17},
+            {"Inkrementwert_label", &TForm1::Inkrementwert_label}}};
+        for (const auto& [name, member] : kLabels)
+            if (c.name == name)
+                this->*member = static_cast<TLabel*>(control);
+        if (c.name == "Panel12")
+            Panel12 = static_cast<TPanel*>(control);
+        break;
+    }
+    }
+}
+
+void TForm1::bindEvents()
+{
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    for (int ch = 0; ch < measure::kChannels; ++ch) {
+        Nullen_[ch]->OnClick = [this, ch] { Nullen_Click(ch); };
+        ce_[ch]->OnClick = [this, ch] { ce_Click(ch); };
+        ref_punkt_anfahren[ch]->OnClick = [this, ch] { ref_punkt_anfahrenClick(ch); };
+        Periodenlaenge[ch]->OnExit = [this, ch] { PeriodenlaengeExit(ch); };
+        Periodenlaenge[ch]->OnKeyPress = [this, ch](char16_t& key) { PeriodenlaengeKeyPress(ch, key); };
+    }
+}
+
+// ---------------------------------------------------------------- focus
+
+bool TForm1::navigate(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0)
+        return false;
+    focusNext(GetKeyState(VK_SHIFT) < 0);
+    return true;
+}
+
+// Disabled buttons and the edits of a hidden panel are skipped; an edit
+// entered this way has its whole text selected.
+void TForm1::focusNext(bool backwards)
+{
+    const int n = static_cast<int>(tabPath_.size());
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (tabPath_[static_cast<std::size_t>(i)] == GetFocus())
+            at = i;
+    if (at < 0 && backwards)
+        at = n;
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((backwards ? at - step : at + step) % n + n) % n;
+        const HWND next = tabPath_[static_cast<std::size_t>(i)];
+        if (IsWindowEnabled(next) && IsWindowVisible(next)) {
+            SetFocus(next);
+            if (IsEdit(next))
+                SendMessageW(next, EM_SETSEL, 0, -1);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- messages
+
+LRESULT CALLBACK TForm1::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* form = reinterpret_cast<TForm1*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    try {
+        return form->handleMessage(message, wParam, lParam);
+    } catch (...) {
+        // Nothing may unwind through Windows' own frames.
+        ShowException(std::current_exception());
+        return 0;
+    }
+}
+
+LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            // Another window takes the focus; it comes back here, to the
+            // same control, when this window is active again.
+            const HWND focus = GetFocus();
+            focusBeforeDeactivation_ = IsChild(hwnd_, focus) ? focus : nullptr;
+        } else {
+            activated(HIWORD(wParam) != 0);
+        }
+        return 0;
+    case WM_COMMAND:
+        if (TControl* c = TControl::Of(reinterpret_cast<HWND>(lParam)))
+            c->command(HIWORD(wParam));
+        return 0;
+    case WM_CTLCOLORSTATIC:
+        if (TControl* c = TControl::Of(reinterpret_cast<HWND>(lParam)))
+            if (const HBRUSH brush = c->colours(reinterpret_cast<HDC>(wParam)))
+                return reinterpret_cast<LRESULT>(brush);
+        break;
+    case WM_TIMER:
+        if (wParam == Timer1->id())
+            Timer1->expired();
+        return 0;
+    case WM_SETTINGCHANGE:
+        // The user changed the regional settings: the number texts follow.
+        if (lParam && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)
+            common::GetFormatSettings();
+        break;
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_DESTROY:
+        if (closed_)
+            PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+// The first activation sets the program up; later ones change nothing but
+// give the focus back.
+void TForm1::activated(bool minimised)
+{
+    if (minimised)
+        return;
+    const HWND back = focusBeforeDeactivation_;
+    focusBeforeDeactivation_ = nullptr;
+    if (back && IsWindow(back) && IsWindowEnabled(back) && IsWindowVisible(back))
+        SetFocus(back);
+    else if (!activated_)
+        focusNext(false);
+    else if (!IsChild(hwnd_, GetFocus()))
+        SetFocus(hwnd_);
+    if (!activated_) {
+        activated_ = true;
+        if (OnActivate)
+            Dispatch(OnActivate);
+    }
+}
+
+void TForm1::close()
+{
+    if (OnClose && !Dispatch(OnClose))
+        return;
+    // The message loop ends with this close; no tick may follow the
+    // library's USBClose, not even when this close was handled inside a
+    // tick (in a box shown from a focus-leave handler) that would switch the
+    // timer on again at its end.
+    Timer1->stopForGood();
+    closed_ = true;
+    DestroyWindow(hwnd_);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void TForm1::Timer1Timer()
+{
+    measure::Timer1Timer(state_, *this);
+}
+
+void TForm1::Nullen_Click(int ch)
+{
+    measure::Nullen_Click(state_, ch);
+}
+
+void TForm1::ce_Click(int ch)
+{
+    measure::ce_Click(state_, ch);
+}
+
+void TForm1::ref_punkt_anfahrenClick(int ch)
+{
+    measure::ref_punkt_anfahrenClick(state_, *this, ch);
+}
+
+void TForm1::PeriodenlaengeExit(int ch)
+{
+    measure::PeriodenlaengeExit(state_, *this, ch);
+}
+
+void TForm1::PeriodenlaengeKeyPress(int ch, char16_t& key)
+{
+    measure::PeriodenlaengeKeyPress(state_, *this, ch, key);
+}
+
+// ---------------------------------------------------------------- Controls
+
+void TForm1::setTimerEnabled(bool enabled)
+{
+    Timer1->setEnabled(enabled);
+}
+
+void TForm1::setHeaderCaption(const std::string& caption)
+{
+    USB_DEVICE->setCaption(caption);
+}
+
+void TForm1::setValueCaption(int ch, const std::string& caption)
+{
+    Anzeige[ch]->setCaption(caption);
+}
+
+void TForm1::setValueFontSize(int ch, int points)
+{
+    Anzeige[ch]->setFontSize(points);
+}
+
+void TForm1::setStatusColour(int ch, measure::Colour colour)
+{
+    Fehler[ch]->setColour(ToColorRef(colour));
+}
+
+void TForm1::setRefCaption(int ch, const std::string& caption)
+{
+    ref_punkt_anfahren[ch]->setCaption(caption);
+}
+
+void TForm1::setRefEnabled(int ch, bool enabled)
+{
+    ref_punkt_anfahren[ch]->setEnabledState(enabled);
+}
+
+void TForm1::setPeriodPanelVisible(bool visible)
+{
+    Panel1->setVisibleState(visible);
+}
+
+std::string TForm1::periodText(int ch) const
+{
+    return Periodenlaenge[ch]->text();
+}
+
+void TForm1::setPeriodText(int ch, const std::string& text)
+{
+    Periodenlaenge[ch]->setTextChecked(text);
+}
+
+}  // namespace ui

@@ -1,0 +1,109 @@
+// The main window on Windows: the controls of ui/description.h made into
+// Windows' own controls, and the binding of each control event to its
+// handler.
+//
+// The window is the one place that knows the Win32 API. The measurement
+// logic reaches the controls only through the measure::Controls operations
+// it implements.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "measure/controls.h"
+#include "measure/state.h"
+#include "ui/description.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/hints.h"
+#include "ui/win32/timer.h"
+
+namespace ui {
+
+class TForm1 : public measure::Controls {
+public:
+    explicit TForm1(measure::State& state);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    HWND handle() const { return hwnd_; }
+    // The window that `hwnd` (the window itself or one of its controls)
+    // belongs to, or nullptr.
+    static TForm1* Of(HWND hwnd);
+
+    // Shows the window maximised and brings it to the front, which
+    // activates it.
+    void show();
+    // The Tab key: moves the focus along the window's tab path. Returns
+    // whether `msg` was such a key and has been handled.
+    bool navigate(const MSG& msg);
+
+    TLabel* USB_DEVICE = nullptr;
+    std::array<TLabel*, 8> Anzeige{};              // value label of channel 1..8
+    std::unique_ptr<TTimer> Timer1;
+    std::array<TButton*, 8> ref_punkt_anfahren{};  // reference button
+    std::array<TButton*, 8> Nullen_{};             // zero button
+    std::array<TButton*, 8> ce_{};                 // clear-zero button
+    TPanel* Panel12 = nullptr;                     // contact panel
+    TLabel *Label12 = nullptr, *Label13 = nullptr, *Label14 = nullptr;
+    TLabel *Label15 = nullptr, *Label16 = nullptr, *Label17 = nullptr;
+    std::array<TPanel*, 8> Fehler{};               // status panel
+    TPanel* Panel1 = nullptr;                      // holds the period-length edits
+    TLabel* Inkrementwert_label = nullptr;
+    std::array<TEdit*, 8> Periodenlaenge{};        // period-length edit
+
+    // Every control, by the name the description gives it; nullptr if none.
+    TControl* control(std::string_view name) const;
+
+    // Window events; the application binds them to its start-up and shutdown.
+    std::function<void()> OnActivate;  // first activation only
+    std::function<void()> OnClose;     // a failure keeps the window open
+
+    // measure::Controls
+    void setTimerEnabled(bool enabled) override;
+    void setHeaderCaption(const std::string& caption) override;
+    void setValueCaption(int ch, const std::string& caption) override;
+    void setValueFontSize(int ch, int points) override;
+    void setStatusColour(int ch, measure::Colour colour) override;
+    void setRefCaption(int ch, const std::string& caption) override;
+    void setRefEnabled(int ch, bool enabled) override;
+    void setPeriodPanelVisible(bool visible) override;
+    std::string periodText(int ch) const override;
+    void setPeriodText(int ch, const std::string& text) override;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void activated(bool minimised);
+    void close();
+
+    void createChildren(const std::string& parentName, HWND parent);
+    void keep(const Control& c, TControl* control);
+    void bindEvents();
+    void focusNext(bool backwards);
+
+    // Event handlers of the controls.
+    void Timer1Timer();
+    void Nullen_Click(int ch);
+    void ce_Click(int ch);
+    void ref_punkt_anfahrenClick(int ch);
+    void PeriodenlaengeExit(int ch);
+    void PeriodenlaengeKeyPress(int ch, char16_t& key);
+
+    measure::State& state_;
+    HWND hwnd_ = nullptr;
+    HICON icon_ = nullptr;
+    FontCache fonts_;
+    THints hints_;
+    std::vector<std::unique_ptr<TControl>> controls_;
+    std::vector<HWND> tabPath_;  // the buttons and edits in tab order
+    HWND focusBeforeDeactivation_ = nullptr;
+    bool activated_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace ui
