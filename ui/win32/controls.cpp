@@ -96,7 +96,7 @@ TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
       top_(row.top)
 {
     // A STATIC without SS_NOTIFY answers hit tests with HTTRANSPARENT.
-    const DWORD align = rightAligned_ ? SS_RIGHT : SS_LEFT;
+    const DWORD align = rightAligned_ ? SS_RIGHT : SS_LEFTNOWORDWRAP;
     attach(Create(L"STATIC", align | SS_NOPREFIX, 0, parent, row, caption_), row.name);
     // Beneath every sibling, which therefore clip it.
     SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -144,18 +144,25 @@ HBRUSH TLabel::colours(HDC dc)
 
 void TLabel::autoSize()
 {
-    const HDC dc = GetDC(hwnd_);
-    const HGDIOBJ old = SelectObject(dc, hfont_);
+    // Measured on a memory DC of the screen's kind, made once: a window's
+    // own DC costs a round trip to the window system on every caption.
+    static const HDC measure = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(measure, hfont_);
     SIZE extent{};
-    GetTextExtentPoint32W(dc, caption_.c_str(), static_cast<int>(caption_.size()), &extent);
+    GetTextExtentPoint32W(measure, caption_.c_str(), static_cast<int>(caption_.size()), &extent);
     TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(hwnd_, dc);
+    GetTextMetricsW(measure, &metrics);
+    SelectObject(measure, old);
 
-    const int width = extent.cx;
-    const int left = rightAligned_ ? anchorX_ - width : anchorX_;
-    SetWindowPos(hwnd_, nullptr, left, top_, width, metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT wanted{rightAligned_ ? anchorX_ - extent.cx : anchorX_, top_,
+                      rightAligned_ ? anchorX_ : anchorX_ + extent.cx, top_ + metrics.tmHeight};
+    if (EqualRect(&wanted, &rect_))
+        return;
+    rect_ = wanted;
+    SetWindowPos(hwnd_, nullptr, wanted.left, wanted.top, wanted.right - wanted.left, wanted.bottom - wanted.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // The text was drawn for the old size; draw it anew in the new one.
+    InvalidateRect(hwnd_, nullptr, TRUE);
     if (hint_)
         hints_.moveArea(GetParent(hwnd_), hwnd_);
 }

@@ -109,6 +109,7 @@ private:
     bool rightAligned_;
     int anchorX_;  // the left edge, or for a right-aligned label the right edge
     int top_;
+    RECT rect_{};  // where the label is, in its parent
     bool hint_ = false;
 };
 
