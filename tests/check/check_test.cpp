@@ -136,7 +136,9 @@ TEST_P(FaultyLibrary, IsCaughtAndNamed)
 INSTANTIATE_TEST_SUITE_P(
     OneFaultEach, FaultyLibrary,
     ::testing::Values(
-        Fault{"missing_entry", "", 1, {{"entry point Ref_punkt_anfahren", {"fail", "missing"}}}},
+        Fault{"missing_entry", "", 1,
+              {{"entry point Ref_punkt_anfahren", {"fail", "missing"}},
+               {"install returns", {"skip", "an entry point is missing"}}}},
         Fault{"unwritten", "", 1, {{"writes all 40 references", {"fail", "F5 in 20 of 20 calls (first: call 1)"}}}},
         Fault{"slow", "", 1, {{"call duration", {"fail", "p99 above 1 ms"}}}},
         Fault{"fp_control", "", 0,
