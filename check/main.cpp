@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     }
 
     std::cerr << "quellvanz-check: " << options->calls << " sensorwert calls, one every " << check::kPollMs
-              << " ms";
+              << " ms (about " << (options->calls * check::kPollMs + 999) / 1000 << " s)";
     if (options->reference != 0)
         std::cerr << ", then the reference search of channel " << options->reference
                   << " (move its axis over the reference mark)";

@@ -58,9 +58,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             }
             const std::string& value = arguments[++i];
             if (argument == "--calls") {
-                const auto calls = WholeNumber(value, 1, 100'000'000);
+                const auto calls = WholeNumber(value, 1, kMostCalls);
                 if (!calls) {
-                    error = "--calls takes a whole number from 1 to 100000000, not '" + value + "'";
+                    error = "--calls takes a whole number from 1 to " + std::to_string(kMostCalls) + ", not '" +
+                            value + "'";
                     return std::nullopt;
                 }
                 options.calls = *calls;

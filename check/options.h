@@ -10,6 +10,9 @@ namespace check {
 // The name the program loads its device library by.
 inline constexpr const char* kLibraryName = "quellvanz.dll";
 
+// A million calls, one every 10 ms, take close to three hours.
+inline constexpr long kMostCalls = 1'000'000;
+
 struct Options {
     std::string library;    // as given; empty: kLibraryName, found as the program finds it
     long calls = 1000;      // sensorwert calls, one every poll interval

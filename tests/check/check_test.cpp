@@ -2,7 +2,9 @@
 // simulator and on libraries with one fault each, judged by what it prints
 // and by its exit status.
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,28 +25,61 @@ struct CheckRun {
     std::string out;
 };
 
+void SetEnvironment(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());  // an empty value removes the variable
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
+}
+
+#ifdef _WIN32
+constexpr const char* kQuietErrors = " 2>NUL";
+// An access violation ends the process with its exception code.
+constexpr const char* kCrash = "exception 0xC0000005 (access violation)";
+// The library imports from a library that is not there.
+constexpr const char* kUnloadable = "error 126";
+#else
+constexpr const char* kQuietErrors = " 2>/dev/null";
+constexpr const char* kCrash = "signal 11 (Segmentation fault)";
+constexpr const char* kUnloadable = "undefined symbol: quellvanz_dependency_that_is_not_there";
+#endif
+
 CheckRun RunCheck(const std::string& arguments)
 {
     // A crash must reach the tool as the signal it is, also in a build with
     // AddressSanitizer, which would otherwise catch it first.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":handle_segv=0").c_str(), 1);
-    const std::string command = std::string("'") + CHECK_TOOL + "' " + arguments + " 2>/dev/null";
+    SetEnvironment("ASAN_OPTIONS", std::string(asan ? asan : "") + ":handle_segv=0");
+    const std::string command = std::string("\"") + CHECK_TOOL + "\" " + arguments + kQuietErrors;
     CheckRun run;
+#ifdef _WIN32
+    // cmd.exe drops the first and the last quote of the whole line.
+    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "r");
+#else
     FILE* pipe = popen(command.c_str(), "r");
+#endif
     if (pipe == nullptr)
         return run;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         run.out.append(buffer, n);
+#ifdef _WIN32
+    run.exitStatus = _pclose(pipe);
+#else
     const int status = pclose(pipe);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     return run;
 }
 
 std::string Library(const std::string& fault)
 {
-    return std::string("'") + CHECK_LIBRARIES + "/" + fault + "/quellvanz.dll'";
+    return std::string("\"") + CHECK_LIBRARIES + "/" + fault + "/quellvanz.dll\"";
 }
 
 struct Row {
@@ -80,8 +115,8 @@ std::map<std::string, Row> TableRows(const std::string& table)
 
 TEST(QuellvanzCheck, SimulatorFoundAsTheProgramFindsItPassesEveryCheck)
 {
-    setenv("QUELLVANZ_SIM", "ref=0.2 ctl=off", 1);
-    unsetenv("LD_LIBRARY_PATH");
+    SetEnvironment("QUELLVANZ_SIM", "ref=0.2 ctl=off");
+    SetEnvironment("LD_LIBRARY_PATH", "");
 
     const CheckRun run = RunCheck("--calls 50 --reference 2");
 
@@ -146,10 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"warn", "x87 control word 0x037F → 0x027F (precision 64 bits → 53 bits)"}}}},
         Fault{"nan_code", "", 1, {{"codes F1-F12 are whole numbers", {"fail", "F3: NaN in 20 of 20 calls"}}}},
         Fault{"unloadable", "", 2,
-              {{"library loads", {"fail", "undefined symbol: quellvanz_dependency_that_is_not_there"}}}},
+              {{"library loads", {"fail", kUnloadable}}}},
         Fault{"crash", "", 1,
-              {{"sensorwert returns", {"fail", "call 3 ended the process: signal 11"}},
-               {"process ends normally", {"fail", "signal 11"}}}},
+              {{"sensorwert returns", {"fail", std::string("call 3 ended the process: ") + kCrash}},
+               {"process ends normally", {"fail", kCrash}}}},
         Fault{"hang", "--timeout 1", 1,
               {{"sensorwert returns", {"fail", "call 3 did not return within 1 s"}},
                {"process ends normally", {"fail", "during sensorwert call 3"}}}}),
