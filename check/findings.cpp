@@ -13,8 +13,6 @@ namespace check {
 
 namespace {
 
-constexpr const char* kEntryNames[] = {"install", "sensorwert", "USBClose", "Ref_punkt_anfahren"};
-
 // Readings must be finite numbers; statuses, codes, state, version and
 // product id whole numbers, since the program compares them with whole
 // numbers. The reserve may hold anything.

@@ -14,8 +14,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kEntryNames[] = {"install", "sensorwert", "USBClose", "Ref_punkt_anfahren"};
-
 class Caller {
 public:
     explicit Caller(const LineSink& send) : send_(send) {}

@@ -27,6 +27,9 @@
 
 namespace check {
 
+// The entry points, in the order the program looks them up.
+inline constexpr const char* kEntryNames[4] = {"install", "sensorwert", "USBClose", "Ref_punkt_anfahren"};
+
 inline constexpr int kValues = 40;  // sensorwert's references
 
 // What every reference holds before each call: a signalling NaN with a

@@ -15,7 +15,6 @@ namespace check {
 
 namespace {
 
-constexpr const char* kEntryNames[] = {"install", "sensorwert", "USBClose", "Ref_punkt_anfahren"};
 constexpr std::size_t kMostListed = 10;  // values or references named in one figure
 
 // The shortest text that reads back as the same double.
@@ -173,7 +172,9 @@ private:
         const std::string ended = EndedIn("load");
         if (!f_.loaded) {
             std::string why = !ended.empty() ? "loading " + ended : f_.loadText;
-            if (why.empty())
+            if (!f_.loadTried)
+                why = "the check's process ended before loading: " + end_.text;
+            else if (why.empty())
                 why = options_.library.empty() ? "not found where velmorix-demo looks for it" : "cannot be loaded";
             Add("library", "library loads", Verdict::fail, why);
             report_.exitStatus = kNotLoaded;
