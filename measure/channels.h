@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "measure/models.h"
 #include "measure/state.h"
 
 namespace measure {
@@ -28,7 +29,7 @@ struct ChannelRow {
     // and 8 it is an ordinary code and the value is shown.
     bool code7IsError;
     // Channel 8 counts its reference mark as passed whenever the product id
-    // is 65282, whatever its reference status says.
+    // is kPidRefAlwaysPassed (65282), whatever its reference status says.
     bool passedWithPid65282;
 };
 
@@ -42,10 +43,5 @@ inline constexpr std::array<ChannelRow, kChannels> kChannelRows{{
     {"Ref7 OK", "Ref7 anfahren", "Ref7?", "Anzeige7", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", false, false},
     {"Ref8 OK", "Ref8 anfahren", "Ref8?", "Anzeige8", "Prüfsummenfehler! ", "Geschwindigkeitsfehler! ", false, true},
 }};
-
-// Product ids the evaluation treats in a special way.
-inline constexpr double kPidBareReadings = 62166;  // model M2: readings not scaled,
-                                                   // codes 1 and 3 are errors
-inline constexpr double kPidRefAlwaysPassed = 65282;  // see passedWithPid65282
 
 }  // namespace measure

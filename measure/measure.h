@@ -19,7 +19,12 @@ void Timer1Timer(State& s, Controls& c);
 // Turns this tick's readings into the eight displayed channels.
 void EvaluateChannels(State& s, Controls& c);
 
-// The two number texts of the header line.
+// The header line and its two number texts.
+// Model name, USB version text and product id text, as in
+// "Velmorix M2: USB Version 2.09 PID F2D6"; an empty model name leaves the
+// line beginning with the colon.
+std::string HeaderLine(const std::string& USB_Geraet, const std::string& USB_Version_str,
+                       const std::string& HexString);
 // USB version, delivered as major * 100 + minor: 209 gives "2.09", 1234
 // gives "12.34". The dot is part of the text, whatever the locale.
 std::string VersionText(double USB_Version_double);

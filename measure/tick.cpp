@@ -13,6 +13,7 @@
 #include "common/numbers.h"
 #include "measure/channels.h"
 #include "measure/measure.h"
+#include "measure/models.h"
 
 namespace measure {
 
@@ -20,22 +21,6 @@ using common::fp::eq;
 using common::fp::gt;
 
 namespace {
-
-// Models by USB product id. Panel1 holds the period-length edits; model M2
-// uses its readings as delivered, so it has no use for them.
-struct Model {
-    double pid;
-    const char* name;
-    bool periodPanelVisible;
-};
-
-constexpr std::array<Model, 5> kModels{{
-    {63623, "Velmorix M1", true},   // F887
-    {62166, "Velmorix M2", false},  // F2D6
-    {62170, "Velmorix M3", true},   // F2DA
-    {24577, "Velmorix M4", true},   // 6001
-    {62167, "Velmorix M5", true},   // F2D7
-}};
 
 // Connection states of a read: 1 and 4 mean connected; 1 also announces a new
 // connection, so only 1 builds the header. Anything else is not connected.
@@ -66,15 +51,13 @@ void ReadDevice(State& s, TickValues& t)
     s.Periodensensorwert_roh.fill(true);
 }
 
-// Every row is tested, in table order. An unknown product id (0 and 65282
-// among them) keeps the model name and the panel as they were.
+// An unknown product id (0 and 65282 among them) keeps the model name and the
+// panel as they were.
 void IdentifyModel(State& s, Controls& c)
 {
-    for (const Model& model : kModels) {
-        if (eq(s.PID, model.pid)) {
-            s.USB_Geraet = model.name;
-            c.setPeriodPanelVisible(model.periodPanelVisible);
-        }
+    if (const Model* model = FindModel(s.PID)) {
+        s.USB_Geraet = model->name;
+        c.setPeriodPanelVisible(model->periodPanelVisible);
     }
 }
 
@@ -87,7 +70,7 @@ void BuildHeader(State& s, Controls& c, const TickValues& t)
         c.setRefEnabled(ch, true);
     s.USB_Version_str = VersionText(t.USB_Version_double);
     s.HexString = ProductIdText(s.PID);
-    s.USB_ID_Str = s.USB_Geraet + ": USB Version " + s.USB_Version_str + " PID " + s.HexString;
+    s.USB_ID_Str = HeaderLine(s.USB_Geraet, s.USB_Version_str, s.HexString);
     c.setHeaderCaption(s.USB_ID_Str);
     if (gt(t.USB_Version_double, 0))
         s.mUSB_Device_verbunden1 = kTrue;
@@ -119,6 +102,12 @@ std::string VersionText(double USB_Version_double)
     const double major = common::Int(fp::store(fp::div(fp::load(USB_Version_double), 100)));
     const double minor = fp::store(fp::sub(fp::load(USB_Version_double), fp::mul(100, major)));
     return common::FloatToStr(major) + (gt(minor, 9) ? "." : ".0") + common::FloatToStr(minor);
+}
+
+std::string HeaderLine(const std::string& USB_Geraet, const std::string& USB_Version_str,
+                       const std::string& HexString)
+{
+    return USB_Geraet + ": USB Version " + USB_Version_str + " PID " + HexString;
 }
 
 std::string ProductIdText(double PID)

@@ -1,0 +1,264 @@
+// Windows: the child is this program started again with a hidden first
+// argument and an inherited pipe; a crash in the child ends it with the
+// exception code as its exit status, which the parent names.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "check/platform.h"
+#include "check/probe.h"
+#include "check/report.h"
+
+namespace check {
+
+namespace {
+
+// The hidden first argument of the child, followed by the pipe's handle.
+constexpr const char* kChildFlag = "--child-pipe";
+
+std::string Utf8(const std::wstring& text)
+{
+    if (text.empty())
+        return "";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr,
+                        nullptr);
+    return utf8;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    if (text.empty())
+        return L"";
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+// One argument as CommandLineToArgvW reads it back: in quotes, with the
+// backslashes before a quote (and before the closing quote) doubled.
+std::wstring Quoted(const std::wstring& argument)
+{
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(2 * backslashes, L'\\');
+    return quoted + L"\"";
+}
+
+std::wstring ProgramPath()
+{
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(n);
+    return path;
+}
+
+// The names of the exception codes a crashing library is likely to end with.
+struct ExceptionName {
+    DWORD code;
+    const char* name;
+};
+constexpr ExceptionName kExceptionNames[] = {
+    {0xC0000005, "access violation"},
+    {0xC000001D, "illegal instruction"},
+    {0xC0000025, "noncontinuable exception"},
+    {0xC000008C, "array bounds exceeded"},
+    {0xC000008E, "floating-point division by zero"},
+    {0xC0000090, "floating-point invalid operation"},
+    {0xC0000091, "floating-point overflow"},
+    {0xC0000094, "integer division by zero"},
+    {0xC0000096, "privileged instruction"},
+    {0xC00000FD, "stack overflow"},
+    {0xC0000374, "heap corruption"},
+    {0xC0000409, "stack buffer overrun"},
+    {0xE06D7363, "C++ exception"},
+};
+
+std::string EndText(DWORD code)
+{
+    if (code < 0xC0000000)
+        return "exit status " + std::to_string(code);
+    char text[64];
+    std::snprintf(text, sizeof text, "exception 0x%08lX", static_cast<unsigned long>(code));
+    for (const ExceptionName& e : kExceptionNames) {
+        if (e.code == code)
+            return std::string(text) + " (" + e.name + ")";
+    }
+    return text;
+}
+
+// An exception that nothing in the library caught ends the child at once
+// with its code, without a debugger or an error box.
+LONG WINAPI EndWithExceptionCode(EXCEPTION_POINTERS* exception)
+{
+    TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+void WriteAll(HANDLE pipe, const std::string& text)
+{
+    DWORD written = 0;
+    WriteFile(pipe, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace
+
+std::vector<std::string> CommandLineArguments(int, char**)
+{
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Utf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+void PrepareOutput()
+{
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+std::string LoadedModulePath(device::ModuleHandle module)
+{
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(reinterpret_cast<HMODULE>(module), path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size())
+        return "";
+    path.resize(n);
+    return Utf8(path);
+}
+
+std::string LastLoadError()
+{
+    const DWORD code = GetLastError();
+    if (code == 0)
+        return "";
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::string message = text ? Utf8(text) : "";
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    // Some messages name the file as an insert: "%1 is not a valid Win32 application."
+    if (const std::size_t insert = message.find("%1"); insert != std::string::npos)
+        message.replace(insert, 2, "the file");
+    return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
+}
+
+ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arguments, const LineSink& onLine)
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 1 << 20))
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreatePipe");
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+    const std::wstring program = ProgramPath();
+    std::wstring command = Quoted(program) + L" " + Wide(kChildFlag) + L" " +
+                           std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd));
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        command += L" " + Quoted(Wide(arguments[i]));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &child)) {
+        const DWORD error = GetLastError();
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        throw std::system_error(static_cast<int>(error), std::system_category(), "CreateProcess");
+    }
+    CloseHandle(writeEnd);
+    CloseHandle(child.hThread);
+
+    using Clock = std::chrono::steady_clock;
+    const auto timeout = std::chrono::milliseconds(std::lround(options.timeoutSeconds * 1000));
+    Clock::time_point lastHeard = Clock::now();
+    bool timedOut = false;
+    std::string pending;
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr))
+            break;  // the child has gone and everything it wrote is read
+        if (available > 0) {
+            char chunk[65536];
+            DWORD n = 0;
+            if (!ReadFile(readEnd, chunk, available < sizeof chunk ? available : sizeof chunk, &n, nullptr))
+                break;
+            pending.append(chunk, n);
+            std::size_t start = 0;
+            for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+                onLine(pending.substr(start, end - start));
+            pending.erase(0, start);
+            lastHeard = Clock::now();
+            continue;
+        }
+        if (Clock::now() - lastHeard > timeout) {
+            if (WaitForSingleObject(child.hProcess, 0) == WAIT_TIMEOUT) {
+                timedOut = true;
+                TerminateProcess(child.hProcess, 1);
+            }
+            break;
+        }
+        WaitForSingleObject(child.hProcess, 5);  // a short rest, cut short when the child ends
+    }
+    CloseHandle(readEnd);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+
+    ChildEnd end;
+    end.normal = code == 0 && !timedOut;
+    end.timedOut = timedOut;
+    end.text = EndText(code);
+    return end;
+}
+
+std::optional<int> RunAsChild(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() < 3 || arguments[1] != kChildFlag)
+        return std::nullopt;
+    const auto pipe = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(arguments[2].c_str(), nullptr, 10)));
+    std::vector<std::string> rest{arguments[0]};
+    rest.insert(rest.end(), arguments.begin() + 3, arguments.end());
+    std::string error;
+    const std::optional<Options> options = ParseOptions(rest, error);
+    if (!options)
+        return kNotLoaded;
+
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(EndWithExceptionCode);
+    // Whatever the library prints goes to standard error, never into the report.
+    SetStdHandle(STD_OUTPUT_HANDLE, GetStdHandle(STD_ERROR_HANDLE));
+    _dup2(_fileno(stderr), _fileno(stdout));
+
+    Probe(*options, [pipe](const std::string& line) { WriteAll(pipe, line + "\n"); });
+    // Returns to end as a program ends, so that the library's own clean-up runs too.
+    return 0;
+}
+
+}  // namespace check

@@ -1,0 +1,223 @@
+// quellvanz-check run as a library author runs it: the built tool, on the
+// simulator and on libraries with one fault each, judged by what it prints
+// and by its exit status.
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct CheckRun {
+    int exitStatus = -1;
+    std::string out;
+};
+
+void SetEnvironment(const char* name, const std::string& value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());  // an empty value removes the variable
+#else
+    if (value.empty())
+        unsetenv(name);
+    else
+        setenv(name, value.c_str(), 1);
+#endif
+}
+
+#ifdef _WIN32
+constexpr const char* kQuietErrors = " 2>NUL";
+// An access violation ends the process with its exception code.
+constexpr const char* kCrash = "exception 0xC0000005 (access violation)";
+// The library imports from a library that is not there.
+constexpr const char* kUnloadable = "error 126";
+#else
+constexpr const char* kQuietErrors = " 2>/dev/null";
+constexpr const char* kCrash = "signal 11 (Segmentation fault)";
+constexpr const char* kUnloadable = "undefined symbol: quellvanz_dependency_that_is_not_there";
+#endif
+
+CheckRun RunCheck(const std::string& arguments)
+{
+    // A crash must reach the tool as the signal it is, also in a build with
+    // AddressSanitizer, which would otherwise catch it first.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    SetEnvironment("ASAN_OPTIONS", std::string(asan ? asan : "") + ":handle_segv=0");
+    const std::string command = std::string("\"") + CHECK_TOOL + "\" " + arguments + kQuietErrors;
+    CheckRun run;
+#ifdef _WIN32
+    // cmd.exe drops the first and the last quote of the whole line.
+    FILE* pipe = _popen(("\"" + command + "\"").c_str(), "r");
+#else
+    FILE* pipe = popen(command.c_str(), "r");
+#endif
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
+#ifdef _WIN32
+    run.exitStatus = _pclose(pipe);
+#else
+    const int status = pclose(pipe);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return run;
+}
+
+std::string Library(const std::string& fault)
+{
+    return std::string("\"") + CHECK_LIBRARIES + "/" + fault + "/quellvanz.dll\"";
+}
+
+struct Row {
+    std::string verdict;
+    std::string figure;
+};
+
+// How long a call takes also depends on how busy the machine is: a test
+// holds the duration to its limit only for the library that is slow on
+// purpose, and gives the others' durations no verdict.
+bool MayPass(const std::string& title, const Row& row)
+{
+    return row.verdict == "pass" || row.verdict == "skip" || title == "call duration";
+}
+
+// The table as a reader reads it: each row is the check's title, two or more
+// blanks, the verdict, blanks, the figure; the rows stand between the column
+// heads and the blank line before the result.
+std::map<std::string, Row> TableRows(const std::string& table)
+{
+    std::map<std::string, Row> rows;
+    std::istringstream in(table);
+    std::string line;
+    bool inRows = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("check ", 0) == 0) {
+            inRows = true;
+        } else if (inRows && line.empty()) {
+            break;
+        } else if (inRows) {
+            const std::size_t titleEnd = line.find("  ");
+            const std::size_t verdict = line.find_first_not_of(' ', titleEnd);
+            const std::size_t verdictEnd = line.find(' ', verdict);
+            const std::size_t figure = line.find_first_not_of(' ', verdictEnd);
+            rows[line.substr(0, titleEnd)] = {line.substr(verdict, verdictEnd - verdict),
+                                              figure == std::string::npos ? "" : line.substr(figure)};
+        }
+    }
+    return rows;
+}
+
+TEST(QuellvanzCheck, SimulatorFoundAsTheProgramFindsItPassesEveryCheck)
+{
+    SetEnvironment("QUELLVANZ_SIM", "ref=0.2 ctl=off");
+    SetEnvironment("LD_LIBRARY_PATH", "");
+
+    const CheckRun run = RunCheck("--calls 50 --reference 2");
+
+    const std::string named = run.out.substr(0, run.out.find('\n')).substr(std::string("quellvanz-check: ").size());
+    EXPECT_TRUE(std::filesystem::equivalent(named, SIM_LIBRARY)) << named;
+    const std::map<std::string, Row> rows = TableRows(run.out);
+    EXPECT_EQ(rows.size(), 20u) << run.out;
+    bool allPassed = true;
+    for (const auto& [title, row] : rows) {
+        EXPECT_TRUE(MayPass(title, row) && row.verdict != "skip") << title << ": " << row.figure;
+        allPassed = allPassed && row.verdict == "pass";
+    }
+    EXPECT_EQ(run.exitStatus, allPassed ? 0 : 1) << run.out;
+    EXPECT_EQ(rows.at("header line").figure, "\"Velmorix M3: USB Version 2.09 PID F2DA\"");
+    EXPECT_NE(rows.at("reference search of channel 2").figure.find("\"Ref2 anfahren\""), std::string::npos);
+}
+
+struct Fault {
+    const char* name;        // the library's folder
+    const char* options;     // besides --calls
+    int exitStatus;
+    // The rows that must not pass: title, verdict and a part of the figure
+    // that names the fault. Every other row passes or is skipped.
+    std::map<std::string, Row> named;
+};
+
+void PrintTo(const Fault& fault, std::ostream* os)
+{
+    *os << fault.name;
+}
+
+class FaultyLibrary : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(FaultyLibrary, IsCaughtAndNamed)
+{
+    const Fault& fault = GetParam();
+
+    const CheckRun run = RunCheck(std::string("--calls 20 ") + fault.options + " " + Library(fault.name));
+
+    EXPECT_EQ(run.exitStatus, fault.exitStatus) << run.out;
+    const std::map<std::string, Row> rows = TableRows(run.out);
+    for (const auto& [title, expected] : fault.named) {
+        ASSERT_EQ(rows.count(title), 1u) << title << "\n" << run.out;
+        EXPECT_EQ(rows.at(title).verdict, expected.verdict) << title << "\n" << run.out;
+        EXPECT_NE(rows.at(title).figure.find(expected.figure), std::string::npos)
+            << title << ": " << rows.at(title).figure;
+    }
+    for (const auto& [title, row] : rows) {
+        if (fault.named.count(title) == 0) {
+            EXPECT_TRUE(MayPass(title, row)) << title << ": " << row.figure;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneFaultEach, FaultyLibrary,
+    ::testing::Values(
+        Fault{"missing_entry", "", 1,
+              {{"entry point Ref_punkt_anfahren", {"fail", "missing"}},
+               {"install returns", {"skip", "an entry point is missing"}}}},
+        Fault{"unwritten", "", 1, {{"writes all 40 references", {"fail", "F5 in 20 of 20 calls (first: call 1)"}}}},
+        Fault{"slow", "", 1, {{"call duration", {"fail", "p99 above 1 ms"}}}},
+        Fault{"fp_control", "", 0,
+              {{"floating-point environment",
+                {"warn", "x87 control word 0x037F → 0x027F (precision 64 bits → 53 bits)"}}}},
+        Fault{"nan_code", "", 1, {{"codes F1-F12 are whole numbers", {"fail", "F3: NaN in 20 of 20 calls"}}}},
+        Fault{"unloadable", "", 2,
+              {{"library loads", {"fail", kUnloadable}}}},
+        Fault{"crash", "", 1,
+              {{"sensorwert returns", {"fail", std::string("call 3 ended the process: ") + kCrash}},
+               {"process ends normally", {"fail", kCrash}}}},
+        Fault{"hang", "--timeout 1", 1,
+              {{"sensorwert returns", {"fail", "call 3 did not return within 1 s"}},
+               {"process ends normally", {"fail", "during sensorwert call 3"}}}}),
+    [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+
+TEST(QuellvanzCheck, JsonCarriesTheTableVerdicts)
+{
+    const CheckRun table = RunCheck("--calls 10 " + Library("nan_code"));
+    const CheckRun json = RunCheck("--json --calls 10 " + Library("nan_code"));
+
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(json.exitStatus, table.exitStatus);
+    EXPECT_EQ(parsed.at("exit_status"), json.exitStatus);
+    EXPECT_EQ(parsed.at("result"), "fail");
+    std::map<std::string, std::string> fromJson;
+    for (const nlohmann::json& check : parsed.at("checks"))
+        fromJson[check.at("title")] = check.at("verdict");
+    std::map<std::string, std::string> fromTable;
+    for (const auto& [title, row] : TableRows(table.out))
+        fromTable[title] = row.verdict;
+    EXPECT_EQ(fromJson, fromTable);
+    EXPECT_EQ(fromJson.at("codes F1-F12 are whole numbers"), "fail");
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// A device library that keeps the contract but for the one fault it is built
+// with (FAULT_<name> defined by the build):
+//   FAULT_missing_entry  no entry point Ref_punkt_anfahren
+//   FAULT_unwritten      sensorwert leaves F5 as it found it
+//   FAULT_slow           sensorwert takes 5 ms
+//   FAULT_fp_control     sensorwert sets the x87 precision to 53 bits
+//   FAULT_nan_code       error code F3 is NaN
+//   FAULT_unloadable     needs a function that no library provides
+//   FAULT_crash          the third sensorwert writes through a null pointer
+//   FAULT_hang           the third sensorwert never returns
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "device/quellvanz.h"
+
+#ifdef FAULT_unloadable
+extern "C" void quellvanz_dependency_that_is_not_there();
+#endif
+
+namespace {
+bool installed = false;
+int reads = 0;
+}  // namespace
+
+extern "C" {
+
+QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double*, double*)
+{
+#ifdef FAULT_unloadable
+    quellvanz_dependency_that_is_not_there();
+#endif
+    installed = true;
+}
+
+QV_EXPORT void QV_CALL sensorwert(
+    double* P1, double* P2, double* P3, double* P4, double* P5, double* P6, double* P7,
+    double* P8, double* P9, double* P10, double* P11, double* P12,
+    double* R1, double* R2, double* R3, double* R4, double* R5, double* R6, double* R7,
+    double* R8, double* R9, double* R10, double* R11, double* R12,
+    double* F1, double* F2, double* F3, double* F4, double* F5, double* F6, double* F7,
+    double* F8, double* F9, double* F10, double* F11, double* F12,
+    double* Verbunden, double* USB_Version, double* PID, double* Reserve)
+{
+    ++reads;
+    double* const readings[] = {P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12};
+    double* const statuses[] = {R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12};
+    double* const codes[] = {F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12};
+    for (int slot = 0; slot < 12; ++slot) {
+        *readings[slot] = 1500.0 + slot;
+        *statuses[slot] = 0.0;
+#ifdef FAULT_unwritten
+        if (slot == 4)
+            continue;  // F5 stays as the caller left it
+#endif
+        *codes[slot] = 0.0;
+    }
+    *Verbunden = installed ? 1.0 : 0.0;
+    *USB_Version = 209.0;
+    *PID = 62170.0;
+    *Reserve = 0.0;
+
+#ifdef FAULT_slow
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+#endif
+#ifdef FAULT_fp_control
+    unsigned short word = 0;
+    asm volatile("fnstcw %0" : "=m"(word));
+    word = static_cast<unsigned short>((word & ~0x0300u) | 0x0200u);
+    asm volatile("fldcw %0" : : "m"(word));
+#endif
+#ifdef FAULT_nan_code
+    *F3 = std::nan("");
+#endif
+#ifdef FAULT_crash
+    if (reads == 3) {
+        volatile double* volatile nowhere = nullptr;
+        *nowhere = 1.0;
+    }
+#endif
+#ifdef FAULT_hang
+    while (reads == 3)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+#endif
+}
+
+QV_EXPORT void QV_CALL USBClose(void)
+{
+    installed = false;
+}
+
+#ifndef FAULT_missing_entry
+QV_EXPORT void QV_CALL Ref_punkt_anfahren(double) {}
+#endif
+
+}  // extern "C"
