@@ -15,26 +15,13 @@
 #include "app/qt/fonts.h"
 #include "measure/measure.h"
 #include "measure/state.h"
+#include "tests/ui/paint_counter.h"
 #include "ui/qt/application.h"
 #include "ui/qt/form1.h"
 
 namespace {
 
 using measure::kChannels;
-
-// Counts the paint events delivered to any widget.
-class PaintCounter : public QObject {
-public:
-    long paints = 0;
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(receiver, event);
-    }
-};
 
 // Ticks the shown window with the settings of a fresh start; `repaint`
 // also delivers the paint events the tick caused.
