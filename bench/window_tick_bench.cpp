@@ -13,6 +13,7 @@
 
 #include "bench/moving_device.h"
 #include "app/qt/fonts.h"
+#include "measure/defaults.h"
 #include "measure/measure.h"
 #include "measure/state.h"
 #include "tests/ui/paint_counter.h"
@@ -28,10 +29,7 @@ using measure::kChannels;
 void RunTicks(benchmark::State& bench, double step, bool repaint)
 {
     measure::State s;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        s.Nachkommastellen[ch] = 3;
-        s.Periodenlaenge_double[ch] = ch == 0 ? 0.001 : 1.0;
-    }
+    measure::SetChannelDefaults(s);
     s.DLL = true;
     s.entry.sensorwert = &MovingDevice::Sensorwert;
 
