@@ -106,7 +106,7 @@ void ResetDisconnected(State& s, Controls& c)
     for (int ch = 0; ch < kChannels; ++ch)
         c.setStatusColour(ch, kStatusGreen);
     for (int ch = 0; ch < kChannels; ++ch)
-        c.setValueFontSize(ch, 30);
+        c.setValueFontSize(ch, kValueFontSize);
     for (int ch = 0; ch < kChannels; ++ch)
         c.setValueCaption(ch, kChannelRows[ch].neutralValue);
 }
