@@ -69,15 +69,15 @@ Outcome OutcomeOf(double code, bool modelM2, const ChannelRow& row)
 {
     const Outcome untouched{Outcome::Untouched};
     if (eq(code, 1))
-        return modelM2 ? Outcome{Outcome::Error, "Spannungsfehler! "} : untouched;
+        return modelM2 ? Outcome{Outcome::Error, kVoltageError} : untouched;
     if (eq(code, 2))
         return {Outcome::Error, row.checksumError};
     if (eq(code, 3))
         return modelM2 ? Outcome{Outcome::Error, row.speedError} : untouched;
     if (eq(code, 5))
-        return {Outcome::Error, "Sensor bereit Fehler! "};
+        return {Outcome::Error, kSensorReadyError};
     if (row.code7IsError && eq(code, 7))
-        return {Outcome::Error, "Fehler 5V! "};
+        return {Outcome::Error, kSupply5VError};
     return {Outcome::Value};
 }
 
