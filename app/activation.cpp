@@ -2,24 +2,18 @@
 
 #include "common/numbers.h"
 #include "device/library.h"
+#include "measure/defaults.h"
 
 namespace app {
 
 namespace {
 
-void SetChannelDefaults(measure::State& s, measure::Controls& c)
+// The channels' start settings, and the period lengths in their edits.
+void SetDefaults(measure::State& s, measure::Controls& c)
 {
-    for (int ch = 0; ch < measure::kChannels; ++ch)
-        s.Nachkommastellen[ch] = 3;
-    // Channel 1 is usually a glass scale with a fine period; the others
-    // start at one period per unit.
-    s.Periodenlaenge_double[0] = 0.001;
-    for (int ch = 1; ch < measure::kChannels; ++ch)
-        s.Periodenlaenge_double[ch] = 1.0;
+    measure::SetChannelDefaults(s);
     for (int ch = 0; ch < measure::kChannels; ++ch)
         c.setPeriodText(ch, common::FloatToStr(s.Periodenlaenge_double[ch]));
-    for (int ch = 0; ch < measure::kChannels; ++ch)
-        s.Refverschiebung_double[ch] = 0.0;
 }
 
 // Resolves the four entry points; all or none.
@@ -62,7 +56,7 @@ void BindLibrary(measure::State& s, const MessageFunction& showError)
 
 void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction& showError)
 {
-    SetChannelDefaults(s, c);
+    SetDefaults(s, c);
     BindLibrary(s, showError);
     c.setTimerEnabled(true);
 }

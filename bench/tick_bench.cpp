@@ -10,6 +10,7 @@
 
 #include "bench/moving_device.h"
 #include "common/numbers.h"
+#include "measure/defaults.h"
 #include "measure/measure.h"
 
 namespace {
@@ -54,11 +55,8 @@ private:
 void BM_Tick(benchmark::State& bench)
 {
     measure::State s;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        s.Nachkommastellen[ch] = 3;
-        s.Periodenlaenge_double[ch] = ch == 0 ? 0.001 : 1.0;
-        s.nullpunkt[ch] = -0.5;
-    }
+    measure::SetChannelDefaults(s);
+    s.nullpunkt.fill(-0.5);
     s.DLL = true;
     s.entry.sensorwert = &MovingDevice::Sensorwert;
     SkippingControls controls;

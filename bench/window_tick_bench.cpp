@@ -13,8 +13,10 @@
 
 #include "bench/moving_device.h"
 #include "app/qt/fonts.h"
+#include "measure/defaults.h"
 #include "measure/measure.h"
 #include "measure/state.h"
+#include "tests/ui/paint_counter.h"
 #include "ui/qt/application.h"
 #include "ui/qt/form1.h"
 
@@ -22,29 +24,12 @@ namespace {
 
 using measure::kChannels;
 
-// Counts the paint events delivered to any widget.
-class PaintCounter : public QObject {
-public:
-    long paints = 0;
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(receiver, event);
-    }
-};
-
 // Ticks the shown window with the settings of a fresh start; `repaint`
 // also delivers the paint events the tick caused.
 void RunTicks(benchmark::State& bench, double step, bool repaint)
 {
     measure::State s;
-    for (int ch = 0; ch < kChannels; ++ch) {
-        s.Nachkommastellen[ch] = 3;
-        s.Periodenlaenge_double[ch] = ch == 0 ? 0.001 : 1.0;
-    }
+    measure::SetChannelDefaults(s);
     s.DLL = true;
     s.entry.sensorwert = &MovingDevice::Sensorwert;
 

@@ -12,6 +12,13 @@
 
 namespace measure {
 
+// Error texts by error code, shown in place of the value. Each ends in a
+// blank, which belongs to the text. Codes 2 (checksum) and 3 (speed) are
+// spelt per channel, in the table below; these read the same everywhere.
+inline constexpr const char* kVoltageError = "Spannungsfehler! ";          // code 1, model M2
+inline constexpr const char* kSensorReadyError = "Sensor bereit Fehler! ";  // code 5
+inline constexpr const char* kSupply5VError = "Fehler 5V! ";                // code 7, channels 1..6
+
 struct ChannelRow {
     // Captions of the reference button for the reference statuses 16 (mark
     // passed), 2 (search running) and 0 (mark not yet found). The one for 0

@@ -19,6 +19,11 @@ struct Colour {
 inline constexpr Colour kStatusGreen{0, 128, 0};
 inline constexpr Colour kStatusRed{255, 0, 0};
 
+// Font sizes of the value label, in points: a value (and the neutral
+// caption while no device is connected), and an error text.
+inline constexpr int kValueFontSize = 30;
+inline constexpr int kErrorFontSize = 18;
+
 class Controls {
 public:
     virtual ~Controls() = default;

@@ -29,9 +29,6 @@ using common::fp::store;
 
 namespace {
 
-// Font sizes of the value label, in points.
-constexpr int kValueSize = 30;
-constexpr int kErrorSize = 18;
 // Significant digits of the value text: more integer digits than these and
 // the text turns scientific (10^18 shows as 1E18).
 constexpr int kValuePrecision = 18;
@@ -72,22 +69,22 @@ Outcome OutcomeOf(double code, bool modelM2, const ChannelRow& row)
 {
     const Outcome untouched{Outcome::Untouched};
     if (eq(code, 1))
-        return modelM2 ? Outcome{Outcome::Error, "Spannungsfehler! "} : untouched;
+        return modelM2 ? Outcome{Outcome::Error, kVoltageError} : untouched;
     if (eq(code, 2))
         return {Outcome::Error, row.checksumError};
     if (eq(code, 3))
         return modelM2 ? Outcome{Outcome::Error, row.speedError} : untouched;
     if (eq(code, 5))
-        return {Outcome::Error, "Sensor bereit Fehler! "};
+        return {Outcome::Error, kSensorReadyError};
     if (row.code7IsError && eq(code, 7))
-        return {Outcome::Error, "Fehler 5V! "};
+        return {Outcome::Error, kSupply5VError};
     return {Outcome::Value};
 }
 
 // The error text replaces the value; the working value keeps no zero offset.
 void ShowError(Controls& c, int ch, const char* text)
 {
-    c.setValueFontSize(ch, kErrorSize);
+    c.setValueFontSize(ch, kErrorFontSize);
     c.setValueCaption(ch, text);
     c.setStatusColour(ch, kStatusRed);
 }
@@ -95,7 +92,7 @@ void ShowError(Controls& c, int ch, const char* text)
 void ShowValue(State& s, Controls& c, int ch)
 {
     c.setStatusColour(ch, kStatusGreen);
-    c.setValueFontSize(ch, kValueSize);
+    c.setValueFontSize(ch, kValueFontSize);
     s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.nullpunkt[ch])));
     s.Zaehler_str[ch] = common::FloatToStrF(s.Periodensensorwert[ch], kValuePrecision, s.Nachkommastellen[ch]);
     c.setValueCaption(ch, s.Zaehler_str[ch]);

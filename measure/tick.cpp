@@ -7,6 +7,7 @@
 // shows the failure.
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "common/fp.h"
@@ -89,18 +90,26 @@ void ResetDisconnected(State& s, Controls& c)
     for (int ch = 0; ch < kChannels; ++ch)
         c.setStatusColour(ch, kStatusGreen);
     for (int ch = 0; ch < kChannels; ++ch)
-        c.setValueFontSize(ch, 30);
+        c.setValueFontSize(ch, kValueFontSize);
     for (int ch = 0; ch < kChannels; ++ch)
         c.setValueCaption(ch, kChannelRows[ch].neutralValue);
 }
 
 }  // namespace
 
+// major is the integer part of v / 100 and minor = v - 100 * major, both
+// exact, so that for a whole v >= 0 minor is v's last two decimal digits and
+// never negative. A quotient rounded to double first could round up past the
+// true one (v = 56864547462524096 would give major ...241 and minor -4).
+// std::fmod gives minor exactly for every v; v - minor is then a multiple of
+// 100, exact in the 64-bit mantissa for |v| < 2^64, and so is its quotient,
+// which is stored, like any value, as a double.
 std::string VersionText(double USB_Version_double)
 {
     namespace fp = common::fp;
-    const double major = common::Int(fp::store(fp::div(fp::load(USB_Version_double), 100)));
-    const double minor = fp::store(fp::sub(fp::load(USB_Version_double), fp::mul(100, major)));
+    const fp::Extended v = fp::load(USB_Version_double);
+    const double minor = std::fmod(USB_Version_double, 100.0);
+    const double major = fp::store(fp::div(fp::sub(v, minor), 100));
     return common::FloatToStr(major) + (gt(minor, 9) ? "." : ".0") + common::FloatToStr(minor);
 }
 

@@ -192,7 +192,7 @@ void AppendTabChain(std::string_view parent, std::vector<const Control*>& chain)
 const Window& Form1Window()
 {
     static const Window window{"Form1",
-                               "Beispiel Programm für Velmorix Typ M2/M3/M4 V1.0.209.0",
+                               "Beispiel Programm für Velmorix Typ M2/M3/M4 V" VELMORIX_VERSION,
                                953,
                                641,
                                kWindowFont,

@@ -50,11 +50,16 @@ double signallingDouble() {
 }
 
 TEST(Store, RoundsToDoubleAtTheOverflowEdge) {
-    // Halfway between DBL_MAX and 2^1024 a tie goes to the even 2^1024: overflow.
-    const Extended edge = std::ldexp(static_cast<Extended>((std::uint64_t{1} << 54) - 1), 970);
+    // DBL_MAX is 0x1.fffffffffffffp1023 (53 one bits). Halfway between it and
+    // 2^1024 (a 54th one bit) a tie goes to the even 2^1024: overflow. Just
+    // below, the 64-bit mantissa holds 53 ones, a zero and ten ones.
+    const Extended edge = 0x1.fffffffffffff8p1023L;
+    const Extended justBelow = 0x1.fffffffffffff7fep1023L;
+    ASSERT_EQ(static_cast<Extended>(DBL_MAX) + 0x1p970L, edge);
+    ASSERT_EQ(std::nextafter(justBelow, edge), edge);
     EXPECT_EQ(fp::store(DBL_MAX), DBL_MAX);
-    EXPECT_EQ(fp::store(std::nextafter(edge, Extended{0})), DBL_MAX);
-    EXPECT_EQ(fp::store(-std::nextafter(edge, Extended{0})), -DBL_MAX);
+    EXPECT_EQ(fp::store(justBelow), DBL_MAX);
+    EXPECT_EQ(fp::store(-justBelow), -DBL_MAX);
     EXPECT_EQ(failureOf([&] { fp::store(edge); }), common::kOverflow);
     EXPECT_EQ(failureOf([&] { fp::store(-edge); }), common::kOverflow);
     EXPECT_EQ(failureOf([] { fp::store(1e309L); }), common::kOverflow);

@@ -20,8 +20,6 @@ struct Recorder {
     int delayMs = 0;                      // how long a read takes
     int installs = 0, reads = 0, closes = 0;
     int readsAfterClose = 0;
-    int readsInside = 0;     // reads running at this moment
-    int mostReadsInside = 0; // the most that ever ran at once
     double installArgs[2] = {-1.0, -1.0};
     std::vector<double> refChannels;
 };
@@ -60,10 +58,6 @@ QV_EXPORT void QV_CALL sensorwert(
     ++r.reads;
     if (r.closes > 0)
         ++r.readsAfterClose;
-    // A read that starts while another is still running means two ticks
-    // overlap (a tick re-entered through a nested event loop).
-    if (++r.readsInside > r.mostReadsInside)
-        r.mostReadsInside = r.readsInside;
     if (r.delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
     double* out[kRecorderValues] = {
@@ -73,7 +67,6 @@ QV_EXPORT void QV_CALL sensorwert(
         Verbunden, USB_Version, PID, Reserve};
     for (int i = 0; i < kRecorderValues; ++i)
         *out[i] = r.values[i];
-    --r.readsInside;
 }
 
 QV_EXPORT void QV_CALL USBClose(void)
@@ -110,7 +103,6 @@ QV_EXPORT int recorder_count(const char* entryPoint)
     if (name == "USBClose") return r.closes;
     if (name == "Ref_punkt_anfahren") return static_cast<int>(r.refChannels.size());
     if (name == "sensorwert after USBClose") return r.readsAfterClose;
-    if (name == "sensorwert at once") return r.mostReadsInside;
     return -1;
 }
 

@@ -163,29 +163,17 @@ void BindFakeLibrary(State& s)
     s.DLL = true;
 }
 
-void ActivationDefaults(State& s)
-{
-    for (int ch = 0; ch < kChannels; ++ch) {
-        s.Nachkommastellen[ch] = 3;
-        s.Periodenlaenge_double[ch] = ch == 0 ? 0.001 : 1.0;
-        s.Refverschiebung_double[ch] = 0.0;
-    }
-}
-
 void TickFixture::SetUp()
 {
-    savedSettings_ = common::FormatSettings;
-    common::FormatSettings.DecimalSeparator = U',';
     common::FormatSettings.ThousandSeparator = U'.';
     device = FakeDevice{};
     device.log = &c.calls;
-    ActivationDefaults(s);
+    SetChannelDefaults(s);
     BindFakeLibrary(s);
 }
 
 void TickFixture::TearDown()
 {
-    common::FormatSettings = savedSettings_;
     device = FakeDevice{};
 }
 

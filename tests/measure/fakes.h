@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "common/numbers.h"
+#include "measure/defaults.h"
 #include "measure/measure.h"
+#include "tests/common/separator_guard.h"
 
 namespace measure::testing {
 
@@ -86,11 +88,8 @@ extern FakeDevice device;
 // entry points resolved.
 void BindFakeLibrary(State& s);
 
-// The defaults activation gives: 3 decimal places, period length 0.001 on
-// channel 1 and 1.0 on the others, reference shift 0.
-void ActivationDefaults(State& s);
-
-// A bound fake library, activation defaults, a decimal comma, a fresh device.
+// A bound fake library, the channels' start settings, a decimal comma, a
+// fresh device.
 class TickFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -105,7 +104,7 @@ protected:
     RecordingControls c;
 
 private:
-    common::TFormatSettings savedSettings_;
+    velmorix_test::SeparatorGuard comma_{U','};
 };
 
 }  // namespace measure::testing

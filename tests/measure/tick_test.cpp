@@ -2,9 +2,12 @@
 // reset, and a failing tick leaving the timer off.
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -296,7 +299,48 @@ INSTANTIATE_TEST_SUITE_P(Examples, Version,
                                            std::pair{100.0, "1.00"}, std::pair{109.0, "1.09"},
                                            std::pair{110.0, "1.10"}, std::pair{200.0, "2.00"},
                                            std::pair{209.0, "2.09"}, std::pair{210.0, "2.10"},
-                                           std::pair{1234.0, "12.34"}));
+                                           std::pair{1234.0, "12.34"},
+                                           // Negative and broken versions follow the same
+                                           // rule: minor keeps v's sign and fraction.
+                                           std::pair{-209.0, "-2.0-9"}, std::pair{209.5, "2.9,5"},
+                                           std::pair{-0.5, "0.0-0,5"}));
+
+// Large whole versions, where v / 100 no longer fits a double's mantissa: the
+// split is checked against one done here in 64-bit integers. A quotient
+// rounded to double can pass the true one, which made minor negative.
+std::vector<double> LargeWholeVersions()
+{
+    std::vector<double> versions{56864547462524096.0};  // once "568645474625241.0-4"
+    for (int k = 53; k <= 63; ++k) {
+        const double power = std::ldexp(1.0, k);
+        double below = power, above = power;
+        versions.push_back(power);
+        for (int i = 0; i < 5; ++i) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, INFINITY);
+            versions.push_back(below);
+            versions.push_back(above);
+        }
+    }
+    return versions;
+}
+
+class LargeVersion : public TickFixture, public ::testing::WithParamInterface<double> {};
+
+TEST_P(LargeVersion, MinorIsTheLastTwoDigits)
+{
+    const double v = GetParam();
+    const auto whole = static_cast<std::uint64_t>(v);
+    ASSERT_EQ(static_cast<double>(whole), v);
+    const std::uint64_t major = whole / 100;
+    const std::uint64_t minor = whole % 100;
+    // major's text is the general number text of major stored as a double.
+    const std::string expected = common::FloatToStr(static_cast<double>(major)) + (minor > 9 ? "." : ".0") +
+                                 std::to_string(minor);
+    EXPECT_EQ(VersionText(v), expected) << std::fixed << v;
+}
+
+INSTANTIATE_TEST_SUITE_P(NearPowersOfTwo, LargeVersion, ::testing::ValuesIn(LargeWholeVersions()));
 
 class ProductId : public ::testing::TestWithParam<std::pair<double, const char*>> {};
 

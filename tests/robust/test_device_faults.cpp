@@ -222,22 +222,22 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Version, DeviceFault,
     ::testing::Values(
-        // The version text needs minor = v - 100 * major: inf - inf for an
-        // infinite version, a comparison with NaN for NaN.
+        // The version text needs minor = v - 100 * major, which is not a
+        // number for an infinite or NaN version: comparing it fails.
         Fails("NaN", Field::Version, kNaN, kInvalid, kPrimedHeader, "Ref2 OK"),
         Fails("Inf", Field::Version, kInf, kInvalid, kPrimedHeader, "Ref2 OK"),
         Fails("MinusInf", Field::Version, -kInf, kInvalid, kPrimedHeader, "Ref2 OK"),
         // Finite versions always give a text, however meaningless: major and
-        // minor are written as general number texts.
-        Header("Max", Field::Version, kMax,
-               "Velmorix M3: USB Version 1.79769313486232E306.7.4844011607552E291 PID F2DA"),
-        Header("MinusMax", Field::Version, -kMax,
-               "Velmorix M3: USB Version -1.79769313486232E306.0-7.4844011607552E291 PID F2DA"),
+        // minor are written as general number texts, and minor of a whole
+        // version is its last two digits (DBL_MAX ends in ...368, 2^63 in
+        // ...808, the double nearest 1e30 is 1000000000000000019884624838656).
+        Header("Max", Field::Version, kMax, "Velmorix M3: USB Version 1.79769313486232E306.68 PID F2DA"),
+        Header("MinusMax", Field::Version, -kMax, "Velmorix M3: USB Version -1.79769313486232E306.0-68 PID F2DA"),
         Header("Subnormal", Field::Version, kSubnormal,
                "Velmorix M3: USB Version 0.04.94065645841247E-324 PID F2DA"),
         Header("MinusZero", Field::Version, -0.0, "Velmorix M3: USB Version 0.00 PID F2DA"),
-        Header("Two63", Field::Version, kTwo63, "Velmorix M3: USB Version 9.22337203685478E16.0-192 PID F2DA"),
-        Header("E30", Field::Version, 1e30, "Velmorix M3: USB Version 1E28.61572651155456 PID F2DA")),
+        Header("Two63", Field::Version, kTwo63, "Velmorix M3: USB Version 9.22337203685478E16.08 PID F2DA"),
+        Header("E30", Field::Version, 1e30, "Velmorix M3: USB Version 1E28.56 PID F2DA")),
     [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

@@ -134,6 +134,11 @@ TEST_F(PlugCycles, TenThousandConnections)
 #ifdef VELMORIX_ASAN
     std::printf("memory bound not checked: AddressSanitizer keeps freed memory in quarantine\n");
 #else
+    // Bounds what a connection leaves behind: 2 MiB over 10 000 connections,
+    // about 200 bytes each, so a widget, font, text layout or pixmap kept per
+    // connection shows. It counts resident pages, not time: a loaded machine
+    // runs the loop slower, not bigger, and memory pressure can only page
+    // memory out, which lowers the figure.
     EXPECT_LE(after - before, kMemoryBound);
 #endif
 }

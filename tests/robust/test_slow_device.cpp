@@ -2,17 +2,45 @@
 // ticks must still follow each other one at a time, the window must keep
 // painting and taking input between them, and closing must end the reads.
 
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
 #include <thread>
 
 #include "live_fixture.h"
 #include "qstring_print.h"
+#include "ui/description.h"
 
 namespace {
 
 constexpr int kReadMs = 50;
+
+// Notes how many reads the device had seen when an error box opened and when
+// it closed again.
+class BoxReads : public QObject {
+public:
+    explicit BoxReads(RecorderControl& library) : library_(library) { qApp->installEventFilter(this); }
+    ~BoxReads() override { qApp->removeEventFilter(this); }
+
+    int atOpen = -1;
+    int atClose = -1;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (qobject_cast<QMessageBox*>(watched)) {
+            if (event->type() == QEvent::Show && atOpen < 0)
+                atOpen = library_.count("sensorwert");
+            if (event->type() == QEvent::Hide && atOpen >= 0 && atClose < 0)
+                atClose = library_.count("sensorwert");
+        }
+        return false;
+    }
+
+private:
+    RecorderControl& library_;
+};
 
 class SlowDevice : public LiveWindow {
 protected:
@@ -20,7 +48,21 @@ protected:
     {
         LiveWindow::SetUp();
         library.setDelayMs(kReadMs);
+        // Every tick the timer starts goes through here, so a tick that
+        // starts while another is still running shows as a depth of two.
+        auto tick = form.Timer1->OnTimer;
+        form.Timer1->OnTimer = [this, tick] {
+            struct Inside {
+                int& running;
+                explicit Inside(int& r, int& deepest) : running(r) { deepest = std::max(deepest, ++running); }
+                ~Inside() { --running; }
+            } inside(ticksRunning_, deepestTicks_);
+            tick();
+        };
     }
+
+    // The most ticks that ever ran at the same time: 1 unless one nested.
+    int deepestTicks() const { return deepestTicks_; }
 
     // A click as the window system delivers it: queued, and handled by the
     // event loop whenever it gets round to it.
@@ -33,6 +75,10 @@ protected:
         QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
                                                        Qt::NoButton, Qt::NoModifier));
     }
+
+private:
+    int ticksRunning_ = 0;
+    int deepestTicks_ = 0;
 };
 
 TEST_F(SlowDevice, TicksOneAtATimeWhileTheWindowPaintsAndTakesClicks)
@@ -59,16 +105,19 @@ TEST_F(SlowDevice, TicksOneAtATimeWhileTheWindowPaintsAndTakesClicks)
     EXPECT_TRUE(WaitFor([&] { return shown(1) == QStringLiteral("0.000"); }));
 
     EXPECT_GT(library.count("sensorwert"), readsBefore);
-    EXPECT_EQ(library.count("sensorwert at once"), 1);
+    EXPECT_EQ(deepestTicks(), 1);
     EXPECT_TRUE(form.Timer1->isEnabled());
 }
 
 // The one nested event loop inside a tick: hiding the period-length panel
 // takes the focused edit's text, and its error box runs while the tick
-// waits. No tick may start inside it.
+// waits. No tick may start inside it: the device is not read while the box
+// is open, however long the operator leaves it there.
 TEST_F(SlowDevice, ErrorBoxInsideATickStartsNoSecondTick)
 {
-    BoxCloser boxes;
+    const int interval = ui::Form1Window().timerIntervalMs;
+    BoxCloser boxes([interval] { QTest::qWait(5 * interval); });  // the operator reads it first
+    BoxReads reads(library);
     start(Reading{}.connected(0, 0));
     settle();
     ui::TEdit* edit = form.Periodenlaenge[3];
@@ -78,9 +127,13 @@ TEST_F(SlowDevice, ErrorBoxInsideATickStartsNoSecondTick)
     library.setValues(Reading{}.connected(1, 62166).value(0, 3).v);
     ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1; }));
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("'x' ist kein gültiger Gleitkommawert."));
+    ASSERT_TRUE(WaitFor([&] { return reads.atClose >= 0; }));
+    EXPECT_GT(reads.atOpen, 0);
+    EXPECT_EQ(reads.atClose, reads.atOpen);
+    // The tick goes on after the box, and so does polling.
     settle();
     EXPECT_EQ(shown(0), QStringLiteral("3.000"));
-    EXPECT_EQ(library.count("sensorwert at once"), 1);
+    EXPECT_EQ(deepestTicks(), 1);
     EXPECT_TRUE(form.Timer1->isEnabled());
     EXPECT_EQ(boxes.count(), 1u);
 }
@@ -103,7 +156,7 @@ TEST_F(SlowDevice, CloseDuringSlowReadsClosesOnceAndReadsNoMore)
     QTest::qWait(3 * (kReadMs + 10));
     EXPECT_EQ(library.count("USBClose"), 1);
     EXPECT_EQ(library.count("sensorwert after USBClose"), 0);
-    EXPECT_EQ(library.count("sensorwert at once"), 1);
+    EXPECT_EQ(deepestTicks(), 1);
 }
 
 }  // namespace

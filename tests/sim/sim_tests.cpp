@@ -404,6 +404,8 @@ TEST_F(SimTest, ReferenceSearchRunsZeroTwoSixteenOnItsChannelOnly)
     EXPECT_EQ(searching.Reference(2), 0.0);
     const Values found = ReadUntil([](const Values& x) { return x.Reference(3) != 2.0; });
     EXPECT_EQ(found.Reference(3), 16.0);
+    // A lower bound: the mark is found no sooner than the configured 0.3 s.
+    // Load can only make the search end later, never earlier.
     EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
     EXPECT_EQ(Read().Reference(3), 16.0);
     EXPECT_EQ(Read().Reference(4), 0.0);
@@ -633,6 +635,9 @@ TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
         Install(nullptr);
         EXPECT_EQ(capture.Lines(), 1) << capture.Text();
     }
+    // Bounds install's wait on the FIFO: it must not wait for a writer at
+    // all. Install takes a millisecond or two here; only a machine that
+    // stalls one thread for half a second (swapping) could pass 500 ms.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     EXPECT_EQ(Read().State(), 1.0);
 }
@@ -650,6 +655,11 @@ TEST_F(SimTest, CallsReturnPromptlyWhileCommandsArrive)
         slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
         std::this_thread::sleep_for(5ms);
     }
+    // Bounds how long a read may wait for the control file while commands
+    // arrive: ten poll intervals, where a read takes microseconds. A loaded
+    // machine delays a runnable thread by a few time slices (milliseconds),
+    // far below this; a read that waited on the file (a lock, a blocking
+    // read, a retry with sleeps) would wait once per command.
     EXPECT_LT(slowest, 100ms);
 }
 

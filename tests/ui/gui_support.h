@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "paint_counter.h"
+
 struct SeenBox {
     QString title;
     QString text;
@@ -24,16 +26,24 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
     return QTest::qWaitFor(pred, timeoutMs);
 }
 
-// Counts the paint events of the widgets it is installed on.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        paints += e->type() == QEvent::Paint;
-        return false;
-    }
-};
+// Waits until the paints have stopped: none arrived while `clock` went on
+// by `quiet` (ticks, reads, milliseconds: whatever the caller counts in).
+// Returns false if they never stop within timeoutMs.
+inline bool WaitForPaintsToSettle(const PaintCounter& counter, const std::function<long()>& clock, long quiet,
+                                  int timeoutMs = 5000)
+{
+    long paints = counter.paints;
+    long since = clock();
+    return WaitFor(
+        [&] {
+            if (counter.paints != paints) {
+                paints = counter.paints;
+                since = clock();
+            }
+            return clock() - since >= quiet;
+        },
+        timeoutMs);
+}
 
 // Activates another window and then `window` again, as an operator who
 // switches to another program and back. Returns whether both activations

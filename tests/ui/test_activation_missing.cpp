@@ -2,6 +2,7 @@
 // program runs unbound.
 
 #include "activation_fixture.h"
+#include "tests/common/separator_guard.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(ActivationWithoutLibrary, OneMessageThenUnboundWithDefaultsAndRunningTime
 
 TEST(ActivationWithoutLibraryDecimalComma, EditOneShowsTheLocalesSeparator)
 {
-    common::FormatSettings.DecimalSeparator = U',';
+    const velmorix_test::SeparatorGuard comma(U',');
     measure::State state;
     ui::TForm1 form{state};
     app::BindWindowEvents(form, state);
@@ -56,7 +57,6 @@ TEST(ActivationWithoutLibraryDecimalComma, EditOneShowsTheLocalesSeparator)
     ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1; }));
     EXPECT_EQ(form.Periodenlaenge[0]->text(), QStringLiteral("0,001"));
     EXPECT_EQ(form.Periodenlaenge[2]->text(), QStringLiteral("1"));
-    common::FormatSettings.DecimalSeparator = U'.';
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ TEST_F(ActivationWithPartialLibrary, NoMessageNeverCalled)
     EXPECT_EQ(state.entry.Ref_punkt_anfahren, nullptr);
     EXPECT_TRUE(form.Timer1->isEnabled());
 
-    QTest::qWait(100);  // some ticks
+    // The ticks run unbound: the first one puts up the neutral display.
+    ASSERT_TRUE(WaitFor([&] { return form.Anzeige[0]->text() == QStringLiteral("Anzeige1"); }));
     form.ref_punkt_anfahren[0]->setEnabled(true);
     form.ref_punkt_anfahren[0]->click();
     EXPECT_TRUE(form.close());

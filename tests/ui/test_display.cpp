@@ -52,8 +52,10 @@ TEST_F(Display, StillDisplayCausesNoRepaint)
     for (QWidget* w : form.findChildren<QWidget*>())
         w->installEventFilter(&counter);
     form.installEventFilter(&counter);
-    QTest::qWait(30);
-    const int before = counter.paints;
+    // The paints of the first ticks' changes are over once three ticks in a
+    // row caused none.
+    ASSERT_TRUE(WaitForPaintsToSettle(counter, [&] { return long{library.count("sensorwert")}; }, 3));
+    const long before = counter.paints;
     const int reads = library.count("sensorwert");
     ASSERT_TRUE(WaitFor([&] { return library.count("sensorwert") >= reads + 10; }));
     QCoreApplication::processEvents();

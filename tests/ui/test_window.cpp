@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QToolTip>
@@ -140,22 +144,30 @@ TEST_F(WindowTest, TheHeaderShowsItsHintThroughItsParent)
 
 // ---------------------------------------------------------------- auto-size
 
+// A label is as wide as its own font makes its caption, whichever of the two
+// changed last.
 TEST_F(WindowTest, ValueLabelGrowsToTheLeftHeaderToTheRight)
 {
+    // The caption's advance in the label's font, up to the next whole pixel.
+    const auto textWidth = [](const QLabel* label, const char* caption) {
+        return static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(QString::fromUtf8(caption))));
+    };
+    ui::TLabel* value = form.Anzeige[2];
     form.setValueFontSize(2, 30);
     form.setValueCaption(2, "-123456.789");
-    const QRect big = form.Anzeige[2]->geometry();
-    EXPECT_EQ(big.right() + 1, 531);
-    EXPECT_EQ(form.Anzeige[2]->font().pixelSize(), 40);
-    form.setValueFontSize(2, 18);
+    EXPECT_EQ(value->font().pixelSize(), 40);
+    EXPECT_EQ(value->geometry().right() + 1, 531);
+    EXPECT_EQ(value->width(), textWidth(value, "-123456.789"));
+
     form.setValueCaption(2, "Geschwindigkeits Fehler! ");
-    EXPECT_EQ(form.Anzeige[2]->geometry().right() + 1, 531);
-    EXPECT_EQ(form.Anzeige[2]->font().pixelSize(), 24);
-    EXPECT_GT(form.Anzeige[2]->width(), form.fontMetrics().horizontalAdvance(QStringLiteral("Geschwindigkeits")));
+    form.setValueFontSize(2, 18);
+    EXPECT_EQ(value->font().pixelSize(), 24);
+    EXPECT_EQ(value->geometry().right() + 1, 531);
+    EXPECT_EQ(value->width(), textWidth(value, "Geschwindigkeits Fehler! "));
 
     form.setHeaderCaption("Velmorix M3: USB Version 2.09 PID F2DA");
     EXPECT_EQ(form.USB_DEVICE->x(), 29);
-    EXPECT_GT(form.USB_DEVICE->width(), 200);
+    EXPECT_EQ(form.USB_DEVICE->width(), textWidth(form.USB_DEVICE, "Velmorix M3: USB Version 2.09 PID F2DA"));
 }
 
 TEST_F(WindowTest, ResizingMovesNothing)
@@ -163,7 +175,7 @@ TEST_F(WindowTest, ResizingMovesNothing)
     const QRect before = form.Anzeige[7]->geometry();
     form.showMaximized();
     form.resize(1400, 900);
-    QTest::qWait(20);
+    ASSERT_TRUE(WaitFor([&] { return form.size() == QSize(1400, 900); }));
     EXPECT_EQ(form.Anzeige[7]->geometry(), before);
     EXPECT_EQ(form.Panel1->geometry(), QRect(29, 566, 440, 45));
 }
@@ -293,8 +305,12 @@ TEST_F(WindowTest, WritingTheSameValueCausesNoRepaint)
     form.setValueFontSize(0, 30);
     form.setStatusColour(0, measure::kStatusRed);
     ASSERT_TRUE(WaitFor([&] { return counter.paints > 0; }));
-    QTest::qWait(30);  // let every paint these changes caused arrive
-    const int settled = counter.paints;
+    // Every paint these changes caused has arrived once none came for a
+    // while (no timer runs here, so the while is counted in milliseconds).
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitForPaintsToSettle(counter, [&] { return static_cast<long>(clock.elapsed()); }, 50));
+    const long settled = counter.paints;
     for (int i = 0; i < 20; ++i) {
         form.setValueCaption(0, "1.000");
         form.setValueFontSize(0, 30);
@@ -315,19 +331,37 @@ TEST_F(WindowTest, WritingTheSameValueCausesNoRepaint)
 TEST_F(WindowTest, EscapingFailureShowsTheErrorBoxAndEndsOnlyTheHandler)
 {
     BoxCloser boxes;
-    bool after = false;
-    const bool ok = ui::Dispatch([&] {
-        throw common::Failure(common::kOverflow);
-        after = true;
-    });
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(after);
+    bool fail = true;
+    int started = 0, finished = 0;
+    form.Nullen_[0]->OnClick = [&] {
+        ++started;
+        if (fail)
+            throw common::Failure(common::kOverflow);
+        ++finished;
+    };
+    QTest::mouseClick(form.Nullen_[0], Qt::LeftButton);
     ASSERT_EQ(boxes.count(), 1u);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(finished, 0);
     const SeenBox& box = boxes.seen().front();
     EXPECT_EQ(box.text, QStringLiteral("Gleitkommaüberlauf."));
     EXPECT_EQ(box.title, QStringLiteral("test_window"));
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, QStringList{QStringLiteral("OK")});
+
+    // The program goes on: the window stays, the next events are handled as
+    // ever, the same handler's included, and a second failure gets its box.
+    EXPECT_TRUE(form.isVisible());
+    fail = false;
+    QTest::mouseClick(form.Nullen_[0], Qt::LeftButton);
+    EXPECT_EQ(finished, 1);
+    QTest::keyClicks(form.Periodenlaenge[1], QStringLiteral("5"));
+    EXPECT_EQ(form.Periodenlaenge[1]->text(), QStringLiteral("15"));
+    fail = true;
+    QTest::mouseClick(form.Nullen_[0], Qt::LeftButton);
+    EXPECT_EQ(started, 3);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(boxes.count(), 2u);
 }
 
 }  // namespace
