@@ -1,13 +1,11 @@
-// The number settings, read from the user's locale without touching the
-// process's global C locale.
+// The separators of the user's locale (LC_ALL, LC_NUMERIC, LANG), read
+// without touching the process's global C locale.
 #include <langinfo.h>
 #include <locale.h>
 
-#include "common/numbers.h"
+#include "common/user_separators.h"
 
 namespace common {
-
-TFormatSettings FormatSettings;
 
 namespace {
 
@@ -47,24 +45,16 @@ char32_t firstCharacter(const char* s) {
 
 }  // namespace
 
-void GetFormatSettings() {
-    char32_t decimal = 0;
-    char32_t thousands = 0;
+Separators UserSeparators() {
+    Separators separators;
     // "" takes the locale from LC_ALL, LC_NUMERIC and LANG, as setlocale would.
     const locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
     if (loc != static_cast<locale_t>(nullptr)) {
-        decimal = firstCharacter(nl_langinfo_l(RADIXCHAR, loc));
-        thousands = firstCharacter(nl_langinfo_l(THOUSEP, loc));
+        separators.decimal = firstCharacter(nl_langinfo_l(RADIXCHAR, loc));
+        separators.thousands = firstCharacter(nl_langinfo_l(THOUSEP, loc));
         freelocale(loc);
     }
-    if (decimal == 0)
-        decimal = U'.';
-    // Never written into a text; a locale without grouping still gets a
-    // character that differs from the decimal separator.
-    if (thousands == 0)
-        thousands = decimal == U',' ? U'.' : U',';
-    FormatSettings.DecimalSeparator = decimal;
-    FormatSettings.ThousandSeparator = thousands;
+    return separators;
 }
 
 }  // namespace common
