@@ -1,7 +1,14 @@
-// library_search_test loaded|missing: loads "quellvanz.dll" by its bare name
-// as the program does and checks whether it was loaded, and whether the
-// library's own code ran (its marker file), against the expectation. ctest
-// runs it from several working directories and library paths.
+// library_search_test loaded|missing [PATH]: loads "quellvanz.dll" by its
+// bare name as the program does and checks whether it was loaded, and
+// whether the library's own code ran (its marker file), against the
+// expectation. ctest runs it from several working directories and library
+// paths: on Linux through LD_LIBRARY_PATH in the environment; on Windows the
+// test sets PATH to the second argument itself (wine builds the Windows
+// PATH of a process from its own settings, not from the caller's).
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,11 +19,15 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: library_search_test loaded|missing\n");
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: library_search_test loaded|missing [PATH]\n");
         return 2;
     }
     const std::string expect = argv[1];
+#ifdef _WIN32
+    if (argc == 3)
+        SetEnvironmentVariableA("PATH", argv[2]);
+#endif
     const char* marker = std::getenv("VELMORIX_MARKER");
     if (marker == nullptr)
         return 2;
