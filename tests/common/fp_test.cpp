@@ -162,17 +162,19 @@ TEST(ControlWords, StartUpPutsTheRulesPrecisionInForce) {
     EXPECT_EQ(now.mxcsr & ~0x3Fu, fp::kProgramControlWords.mxcsr);  // flags aside
 }
 
-// Rounding toward zero, exceptions unmasked, flush-to-zero: all gone after
-// the start-up call, so an invalid comparison is a failure with its message,
-// not a trap, and a tiny result is kept.
-TEST(ControlWords, StartUpUndoesForeignRoundingMasksAndFlushing) {
+// Rounding toward zero in both units, exceptions unmasked, flush-to-zero:
+// all gone after the start-up call. 1/10 rounds up to the nearest double,
+// so toward zero it would come out one step smaller.
+TEST(ControlWords, StartUpUndoesForeignRoundingAndMasks) {
     fp::SetControlWords(fp::ControlWords{0x0E7A, 0xFD40});
     fp::UseProgramControlWords();
+    EXPECT_EQ(fp::store(fp::div(1, 10)), 0.1);
+    volatile double one = 1, ten = 10;
+    EXPECT_EQ(one / ten, 0.1);
     EXPECT_EQ(failureOf([] { fp::eq(kNaN, 1); }), common::kInvalidOp);
-    EXPECT_EQ(fp::store(fp::div(1, 3)), 1.0 / 3.0);
-    volatile double tiny = 4e-320;
-    EXPECT_EQ(tiny * 0.5, 2e-320);
-    EXPECT_EQ(fp::store(fp::mul(2.0 / 3.0, 1)), 2.0 / 3.0);
+    const fp::ControlWords now = fp::GetControlWords();
+    EXPECT_EQ(now.x87, fp::kProgramControlWords.x87);
+    EXPECT_EQ(now.mxcsr & ~0x3Fu, fp::kProgramControlWords.mxcsr);
 }
 
 }  // namespace
