@@ -5,6 +5,8 @@
 // paths: on Linux through LD_LIBRARY_PATH in the environment; on Windows the
 // test sets PATH to the second argument itself (wine builds the Windows
 // PATH of a process from its own settings, not from the caller's).
+// On Windows it also checks that the library was loaded under the error
+// mode SEM_NOOPENFILEERRORBOX and that the program's own mode came back.
 
 #ifdef _WIN32
 #include <windows.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "device/library.h"
@@ -33,11 +36,25 @@ int main(int argc, char** argv)
         return 2;
     std::filesystem::remove(marker);
 
+#ifdef _WIN32
+    const UINT ownMode = SEM_FAILCRITICALERRORS;
+    SetErrorMode(ownMode);
+#endif
     device::ModuleHandle handle = 0;
     const bool loaded = device::LoadModule(handle, "quellvanz.dll");
     const bool ran = std::filesystem::exists(marker);
     std::printf("loaded=%d library code ran=%d (expected %s)\n", loaded, ran, expect.c_str());
-    const bool ok = expect == "loaded" ? loaded && ran : !loaded && !ran;
+    bool ok = expect == "loaded" ? loaded && ran : !loaded && !ran;
+#ifdef _WIN32
+    unsigned modeAtLoad = 0;
+    if (ran)
+        std::ifstream(marker) >> modeAtLoad;
+    std::printf("error mode during the load %#x, afterwards %#x\n", modeAtLoad, GetErrorMode());
+    if (ran && modeAtLoad != SEM_NOOPENFILEERRORBOX)
+        ok = false;
+    if (GetErrorMode() != ownMode)
+        ok = false;
+#endif
     std::printf("%d passed, %d failed\n", ok ? 1 : 0, ok ? 0 : 1);
     return ok ? 0 : 1;
 }
