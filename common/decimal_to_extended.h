@@ -2,9 +2,10 @@
 // 80-bit type with a 64-bit mantissa), correctly rounded to nearest with ties
 // to even, subnormals included.
 //
-// Exact integer arithmetic only: the result depends neither on the C
-// library's locale nor on its strtold (which Windows lacks in extended
-// precision) nor on the floating-point unit's rounding or precision setting.
+// Exact integer arithmetic only, the same on every platform: the result
+// depends neither on the C library's locale nor on its strtold (Microsoft's
+// has no extended precision, and mingw-w64's rounds some long subnormal
+// texts wrongly) nor on the floating-point unit's rounding or precision.
 #pragma once
 
 #include <string_view>
