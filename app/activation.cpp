@@ -48,8 +48,8 @@ void BindLibrary(measure::State& s, const MessageFunction& showError)
         return;
     }
     double Reserve4 = 0.0;
-    s.entry.install(s.Reserve1, s.Reserve2, &s.Reserve3, &Reserve4, &s.Reserve5, &s.Reserve6,
-                    &s.Reserve7);
+    device::CallEntryPoint(s.entry.install, s.Reserve1, s.Reserve2, &s.Reserve3, &Reserve4, &s.Reserve5,
+                           &s.Reserve6, &s.Reserve7);
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction
 void FormClose(measure::State& s)
 {
     if (s.DLL)
-        s.entry.USBClose();
+        device::CallEntryPoint(s.entry.USBClose);
 }
 
 }  // namespace app

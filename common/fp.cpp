@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+#include <xmmintrin.h>
 
 #include "common/failure.h"
 
@@ -20,8 +23,13 @@ struct Bits {
     std::uint16_t signExponent;
 };
 
+// The layout read below: the x87 80-bit type, whose mantissa of 64 bits
+// (integer bit included) fills the first 8 bytes. A 128-bit long double of
+// another layout (binary128 has a 113-bit mantissa) must not pass.
+static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10,
+              "Extended must be the x87 80-bit type");
+
 Bits bitsOf(Extended x) {
-    static_assert(sizeof(Extended) >= 10, "Extended must be the x87 80-bit type");
     unsigned char raw[sizeof(Extended)];
     std::memcpy(raw, &x, sizeof raw);
     Bits b{};
@@ -122,5 +130,19 @@ bool gt(double a, double b) {
         raise(kInvalidOp);
     return a > b;
 }
+
+ControlWords GetControlWords() {
+    ControlWords words;
+    __asm__ volatile("fnstcw %0" : "=m"(words.x87) : : "memory");
+    words.mxcsr = _mm_getcsr();
+    return words;
+}
+
+void SetControlWords(const ControlWords& words) {
+    __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(words.x87) : "memory");
+    _mm_setcsr(words.mxcsr);
+}
+
+void UseProgramControlWords() { SetControlWords(kProgramControlWords); }
 
 }  // namespace common::fp

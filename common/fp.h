@@ -10,6 +10,8 @@
 // juggling: these few functions are the only place that knows the rules.
 #pragma once
 
+#include <cstdint>
+
 namespace common::fp {
 
 using Extended = long double;
@@ -41,5 +43,29 @@ Extended div(Extended a, Extended b);
 bool eq(double a, double b);
 bool lt(double a, double b);
 bool gt(double a, double b);
+
+// The control words of the floating-point units. The rules above hold only
+// with the x87 at a 64-bit mantissa and round to nearest, and with every
+// exception masked in both units (a comparison with a NaN must give a
+// result for eq to check, not a trap). A process may start otherwise: on
+// Windows the x87 precision may default to 53 bits, and a loaded library
+// may unmask exceptions or change rounding and precision.
+struct ControlWords {
+    std::uint16_t x87 = 0;    // x87 FPU control word
+    std::uint32_t mxcsr = 0;  // SSE control and status register
+};
+
+// x87: all exceptions masked, 64-bit mantissa, round to nearest. SSE: all
+// exceptions masked, round to nearest, no flush to zero, flags clear.
+inline constexpr ControlWords kProgramControlWords{0x037F, 0x1F80};
+
+ControlWords GetControlWords();
+// Loads both words. Pending x87 exceptions are cleared first, so that
+// masking again never raises one that a library left behind.
+void SetControlWords(const ControlWords& words);
+
+// At start-up, before any number is computed: puts kProgramControlWords in
+// force.
+void UseProgramControlWords();
 
 }  // namespace common::fp

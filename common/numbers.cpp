@@ -1,14 +1,12 @@
 #include "common/numbers.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "common/decimal_to_extended.h"
 #include "common/failure.h"
 #include "common/fp.h"
 
@@ -120,11 +118,6 @@ std::string convertError(const std::string& text) {
     return message;
 }
 
-locale_t cLocale() {
-    static const locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    return loc;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -229,20 +222,21 @@ bool TextToExtended(const std::string& text, long double& value) {
     while (i < n && text[i] == ' ')
         ++i;
 
-    std::string number;  // rewritten for strtold_l: [-]digits.digitsE[-]exponent
+    bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) {
-        if (text[i] == '-')
-            number += '-';
+        negative = text[i] == '-';
         ++i;
     }
 
+    // The number is digits x 10^exponent: the integer and fraction digits in
+    // a row, the exponent lowered by the count of fraction digits.
+    std::string digits;
+    long long exponent = 0;
     const std::size_t intStart = i;
     while (i < n && isDigit(text[i]))
         ++i;
-    bool anyDigit = i > intStart;
-    number.append(text, intStart, i - intStart);
-    if (!anyDigit)
-        number += '0';
+    const bool anyDigit = i > intStart;
+    digits.append(text, intStart, i - intStart);
 
     bool separator = false;
     const std::string sep = Utf8(FormatSettings.DecimalSeparator);
@@ -252,8 +246,8 @@ bool TextToExtended(const std::string& text, long double& value) {
         const std::size_t fracStart = i;
         while (i < n && isDigit(text[i]))
             ++i;
-        number += '.';
-        number.append(text, fracStart, i - fracStart);
+        digits.append(text, fracStart, i - fracStart);
+        exponent -= static_cast<long long>(i - fracStart);
     }
     if (!anyDigit && !separator)
         return false;
@@ -267,15 +261,14 @@ bool TextToExtended(const std::string& text, long double& value) {
         }
         // Digits are taken only while the exponent so far is below 500; a
         // digit that is left over makes the whole text invalid.
-        int exponent = 0;
-        while (i < n && isDigit(text[i]) && exponent < 500) {
-            exponent = exponent * 10 + (text[i] - '0');
+        int written = 0;
+        while (i < n && isDigit(text[i]) && written < 500) {
+            written = written * 10 + (text[i] - '0');
             ++i;
         }
         if (i < n && isDigit(text[i]))
             return false;
-        number += negativeExponent ? "e-" : "e";
-        number += std::to_string(exponent);
+        exponent += negativeExponent ? -written : written;
     }
 
     while (i < n && text[i] == ' ')
@@ -283,12 +276,8 @@ bool TextToExtended(const std::string& text, long double& value) {
     if (i != n)
         return false;
 
-    char* end = nullptr;
-    const long double result = strtold_l(number.c_str(), &end, cLocale());
-    if (end != number.c_str() + number.size() || std::isinf(result))
-        return false;
-    value = result;
-    return true;
+    // Beyond the extended range the text is no number.
+    return DecimalToExtended(negative, digits, exponent, value);
 }
 
 double StrToFloat(const std::string& text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/guarded_call.h"  // CallEntryPoint: every call into the library
 #include "device/quellvanz.h"
 
 namespace device {
@@ -20,16 +21,18 @@ struct EntryPoints {
     qv_Ref_punkt_anfahren_fn Ref_punkt_anfahren = nullptr;
 };
 
-// Loads FileName by the platform's search rules for a bare name, unless
-// Module already holds a handle (a library is never loaded twice). Keeps the
-// program's floating-point environment whatever the library's own
-// initialisation does to it. Stores the handle, or 0 on failure, in Module
-// and returns whether Module is not 0.
+// Loads FileName by the platform's search rules for a bare name, never from
+// the current directory, unless Module already holds a handle (a library is
+// never loaded twice). Keeps the program's floating-point control words
+// whatever the library's own initialisation does to them. Stores the handle,
+// or 0 on failure, in Module and returns whether Module is not 0. A failure
+// writes its reason (the loader's text) as one line on standard error.
 bool LoadModule(ModuleHandle& Module, const std::string& FileName);
 
 // The address of the entry point exported as SymbolName, or null when Module
 // is 0 or there is none; a null result sets Accu to false, else Accu keeps its
-// value, so one flag can collect a series of look-ups.
+// value, so one flag can collect a series of look-ups. A missing entry point
+// of a loaded library is named in one line on standard error.
 void* GetModuleSymbolEx(ModuleHandle Module, const char* SymbolName, bool& Accu);
 
 // Forgets all four entry points. The library stays loaded.

@@ -58,7 +58,7 @@ void ref_punkt_anfahrenClick(State& s, Controls& c, int ch)
 {
     ce_Click(s, ch);
     if (s.DLL)
-        s.entry.Ref_punkt_anfahren(static_cast<double>(ch + 1));
+        device::CallEntryPoint(s.entry.Ref_punkt_anfahren, static_cast<double>(ch + 1));
     c.setRefCaption(ch, "Ref Anfahren");
 }
 

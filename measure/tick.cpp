@@ -44,10 +44,11 @@ void ReadDevice(State& s, TickValues& t)
     auto& P = s.Periodensensorwert;
     auto& R = s.ref_angefahren;
     auto& F = s.Fehlersensor;
-    s.entry.sensorwert(&P[0], &P[1], &P[2], &P[3], &P[4], &P[5], &P[6], &P[7], &P[8], &P[9], &P[10], &P[11],
-                       &R[0], &R[1], &R[2], &R[3], &R[4], &R[5], &R[6], &R[7], &R[8], &R[9], &R[10], &R[11],
-                       &F[0], &F[1], &F[2], &F[3], &F[4], &F[5], &F[6], &F[7], &F[8], &F[9], &F[10], &F[11],
-                       &t.USB_Device_verbunden, &t.USB_Version_double, &t.PIDNummer, &s.Reserve4);
+    device::CallEntryPoint(s.entry.sensorwert,
+                           &P[0], &P[1], &P[2], &P[3], &P[4], &P[5], &P[6], &P[7], &P[8], &P[9], &P[10], &P[11],
+                           &R[0], &R[1], &R[2], &R[3], &R[4], &R[5], &R[6], &R[7], &R[8], &R[9], &R[10], &R[11],
+                           &F[0], &F[1], &F[2], &F[3], &F[4], &F[5], &F[6], &F[7], &F[8], &F[9], &F[10], &F[11],
+                           &t.USB_Device_verbunden, &t.USB_Version_double, &t.PIDNummer, &s.Reserve4);
     // Until the evaluation has scaled them, the slots hold bare readings.
     s.Periodensensorwert_roh.fill(true);
 }

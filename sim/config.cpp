@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "sim/number_text.h"
+
 namespace sim {
 
 namespace {
@@ -20,8 +22,8 @@ bool ParseWhole(std::string_view text, long long low, long long high, double& ou
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc{} || ptr != end || value < low || value > high) {
-        why = "'" + std::string(text) + "' is not a whole number from " + std::to_string(low) +
-              " to " + std::to_string(high);
+        why = "'" + std::string(text) + "' is not a whole number from " + WholeText(low) + " to " +
+              WholeText(high);
         return false;
     }
     out = static_cast<double>(value);
@@ -36,8 +38,8 @@ bool ParseReal(std::string_view text, double low, double high, double& out, std:
     auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
     if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value) || value < low ||
         value > high) {
-        why = "'" + std::string(text) + "' is not a number from " + std::to_string(low) + " to " +
-              std::to_string(high);
+        why = "'" + std::string(text) + "' is not a number from " + NumberText(low) + " to " +
+              NumberText(high);
         return false;
     }
     out = value;
@@ -338,7 +340,7 @@ bool CommandToItems(std::string_view command, std::string& items, std::string& w
         if (words[0] != verb.name)
             continue;
         if (static_cast<int>(words.size()) != verb.arguments + 1) {
-            why = "'" + std::string(verb.name) + "' takes " + std::to_string(verb.arguments) +
+            why = "'" + std::string(verb.name) + "' takes " + WholeText(verb.arguments) +
                   " argument(s)";
             return false;
         }

@@ -2,11 +2,12 @@
 // call log, and the live control file.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sim/platform.h"
 
 namespace sim {
 
@@ -26,18 +27,22 @@ public:
     // Opens `path` for appending; an empty path means no log.
     void Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_ != platform::kNoFile; }
     // Appends "<seconds> <text>", seconds with three decimals.
     void Line(double seconds, std::string_view text);
 
 private:
-    int fd_ = -1;
+    platform::File file_ = platform::kNoFile;
 };
 
-// Path of the live control file: $XDG_RUNTIME_DIR/quellvanz-sim.ctl, or, when
-// that variable is unset or not an absolute path, the same name in
-// /tmp/quellvanz-<uid>/ (created with mode 0700 and checked to be ours).
-// Returns false with a reason when no safe folder is there.
+// Path of this process's live control file, quellvanz-sim-<process id>.ctl
+// in the user's own folder: on Linux $XDG_RUNTIME_DIR, or, when that
+// variable is unset or not an absolute path, /tmp/quellvanz-<uid>/ (created
+// with mode 0700 and checked to be ours); on Windows
+// %LOCALAPPDATA%\quellvanz-sim\ (or the user's temporary folder when
+// LOCALAPPDATA is not set). One file per process: two simulators, in two
+// programs, never share or remove each other's file. Returns false with a
+// reason when no safe folder is there.
 bool ControlPath(std::string& path, std::string& why);
 
 // The live control file: a plain file of ours that other processes append
@@ -52,13 +57,14 @@ public:
     ControlFile& operator=(const ControlFile&) = delete;
     ~ControlFile() { Close(); }
 
-    // Creates (or empties) the control file. Refuses a symbolic link, anything
-    // that is not a plain file, a file with more than one name and a file of
-    // another user; then returns false with the reason.
+    // Creates (or empties) the control file. Refuses a symbolic link (on
+    // Windows any reparse point), anything that is not a plain file, a file
+    // with more than one name and a file of another user; then returns false
+    // with the reason.
     bool Open(std::string& why);
     // Closes the file and removes it if the path still names it.
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_ != platform::kNoFile; }
     const std::string& Path() const { return path_; }
 
     // At most every kPollSeconds: the complete lines appended since the last
@@ -66,12 +72,11 @@ public:
     std::vector<std::string> Poll(double now);
 
 private:
-    int fd_ = -1;
+    platform::File file_ = platform::kNoFile;
     std::string path_;
-    off_t offset_ = 0;
+    std::uint64_t offset_ = 0;
     double lastPoll_ = -1e300;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    platform::FileIdentity identity_;
 };
 
 }  // namespace sim

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
+
+#include "sim/number_text.h"
+#include "sim/platform.h"
 
 namespace sim {
 
@@ -73,13 +75,6 @@ bool IsConnected(double state)
     return state == 1.0 || state == 4.0;
 }
 
-std::string FormatNumber(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -101,8 +96,7 @@ void Simulator::Install(double now)
     }
     references_ = {};
     OpenControl();
-    const char* text = std::getenv("QUELLVANZ_SIM");
-    Log(now, "install config=\"" + std::string(text ? text : "") + "\" control=" +
+    Log(now, "install config=\"" + platform::Environment("QUELLVANZ_SIM") + "\" control=" +
                  (control_.IsOpen() ? control_.Path() : std::string("off")));
 }
 
@@ -117,7 +111,7 @@ Readout Simulator::Read(double now)
         out.state = ConnectionState(now);
     }
     if (reads_ == 1 || reads_ % kLogEveryReads == 0)
-        Log(now, "sensorwert " + std::to_string(reads_) + " state=" + FormatNumber(out.state));
+        Log(now, "sensorwert " + WholeText(reads_) + " state=" + NumberText(out.state));
 
     if (!TrackConnection(out.state))
         return out;  // nothing but the state: all else reads 0
@@ -135,7 +129,7 @@ Readout Simulator::Read(double now)
 void Simulator::Close(double now)
 {
     OpenLogOnce();
-    Log(now, "USBClose sensorwert=" + std::to_string(reads_));
+    Log(now, "USBClose sensorwert=" + WholeText(reads_));
     installed_ = false;
     control_.Close();
 }
@@ -145,7 +139,7 @@ void Simulator::StartReference(double now, double channel)
     OpenLogOnce();
     const bool valid = installed_ && TrackConnection(ConnectionState(now)) && channel >= 1.0 &&
                        channel <= kSlots && channel == std::floor(channel);
-    Log(now, "Ref_punkt_anfahren " + FormatNumber(channel) + (valid ? "" : " ignored"));
+    Log(now, "Ref_punkt_anfahren " + NumberText(channel) + (valid ? "" : " ignored"));
     if (!valid)
         return;
     Reference& reference = references_[static_cast<std::size_t>(channel) - 1];
@@ -162,8 +156,7 @@ void Simulator::OpenLogOnce()
     if (logChecked_)
         return;
     logChecked_ = true;
-    const char* path = std::getenv("QUELLVANZ_SIM_LOG");
-    log_.Open(path ? path : "");
+    log_.Open(platform::Environment("QUELLVANZ_SIM_LOG"));
 }
 
 void Simulator::Log(double now, const std::string& text)
@@ -176,8 +169,8 @@ void Simulator::Log(double now, const std::string& text)
 void Simulator::LoadConfig(double now)
 {
     config_ = DefaultConfig();
-    const char* text = std::getenv("QUELLVANZ_SIM");
-    if (text == nullptr)
+    const std::string text = platform::Environment("QUELLVANZ_SIM");
+    if (text.empty())
         return;
     Config wanted = DefaultConfig();
     std::string why;

@@ -12,6 +12,7 @@
 
 #include "common/numbers.h"
 #include "separator_guard.h"
+#include "tests/support/compiled_locales.h"
 
 // glibc's newlocale keeps a small copy of LOCPATH per call when that variable
 // is set (only these tests set it); tell LeakSanitizer, where it runs, that
@@ -29,12 +30,7 @@ class LocaleEnvironment : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir_ = fs::temp_directory_path() / ("velmorix-locales-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        for (const char* name : {"de_DE", "fr_FR", "ps_AF", "en_US"}) {
-            const std::string command = "localedef -c -i " + std::string(name) + " -f UTF-8 '" +
-                                        (dir_ / (std::string(name) + ".UTF-8")).string() + "' >/dev/null 2>&1";
-            (void)std::system(command.c_str());
-        }
+        velmorix_test::CompileLocales(dir_, {"de_DE", "fr_FR", "ps_AF", "en_US"});
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -58,7 +54,7 @@ protected:
 
     // Skips the test when localedef could not build the locale here.
     void requireLocale(const std::string& name) {
-        if (!fs::exists(dir_ / name))
+        if (!velmorix_test::LocaleCompiled(dir_, name))
             GTEST_SKIP() << "locale " << name << " could not be compiled";
     }
 

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -145,6 +146,40 @@ TEST(Comparison, OrdersNumbers) {
     EXPECT_TRUE(fp::gt(5e-324, 0));
     EXPECT_FALSE(fp::gt(1, 1));
     EXPECT_FALSE(fp::lt(1, 1));
+}
+
+// The words this process started with, taken before main.
+const fp::ControlWords kAtStart = fp::GetControlWords();
+
+// A process may start with the x87 at 53 bits (the Windows default for
+// programs of other compilers; a library may set it too): the start-up call
+// gives the rules their 64-bit intermediates back.
+TEST(ControlWords, StartUpPutsTheRulesPrecisionInForce) {
+    std::printf("control words at process start: x87 %#06x, MXCSR %#06x\n", kAtStart.x87, kAtStart.mxcsr);
+    fp::SetControlWords(fp::ControlWords{0x027F, 0x1F80});
+    // 1e16 + 1 needs 54 bits: at 53 the intermediate loses the 1.
+    const Extended lost = fp::sub(fp::add(1e16, 1), 1e16);
+    fp::UseProgramControlWords();
+    EXPECT_EQ(lost, 0) << "the x87 did not take 53-bit precision";
+    EXPECT_EQ(fp::store(fp::sub(fp::add(1e16, 1), 1e16)), 1.0);
+    const fp::ControlWords now = fp::GetControlWords();
+    EXPECT_EQ(now.x87, fp::kProgramControlWords.x87);
+    EXPECT_EQ(now.mxcsr & ~0x3Fu, fp::kProgramControlWords.mxcsr);  // flags aside
+}
+
+// Rounding toward zero in both units, exceptions unmasked, flush-to-zero:
+// all gone after the start-up call. 1/10 rounds up to the nearest double,
+// so toward zero it would come out one step smaller.
+TEST(ControlWords, StartUpUndoesForeignRoundingAndMasks) {
+    fp::SetControlWords(fp::ControlWords{0x0E7A, 0xFD40});
+    fp::UseProgramControlWords();
+    EXPECT_EQ(fp::store(fp::div(1, 10)), 0.1);
+    volatile double one = 1, ten = 10;
+    EXPECT_EQ(one / ten, 0.1);
+    EXPECT_EQ(failureOf([] { fp::eq(kNaN, 1); }), common::kInvalidOp);
+    const fp::ControlWords now = fp::GetControlWords();
+    EXPECT_EQ(now.x87, fp::kProgramControlWords.x87);
+    EXPECT_EQ(now.mxcsr & ~0x3Fu, fp::kProgramControlWords.mxcsr);
 }
 
 }  // namespace

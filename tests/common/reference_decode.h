@@ -1,6 +1,8 @@
 // An independent decoding of number texts, for cross-checks of TextToExtended:
 // the syntax as a regular expression, the exponent rule stated on the
-// exponent's significant digits, and the value from strtold_l in the C locale.
+// exponent's significant digits, and the value from the C library's own
+// conversion (glibc's strtold_l in the C locale; on Windows mingw-w64's
+// strtold, in the C locale that a test process keeps).
 #pragma once
 
 #include <locale.h>
@@ -14,6 +16,17 @@
 #include "common/numbers.h"
 
 namespace velmorix_test {
+
+// The C library's conversion of a plain number text ([-]digits.digits e[-]digits)
+// to the nearest extended value.
+inline long double libraryStrtold(const std::string& plain, char** end) {
+#ifdef _WIN32
+    return strtold(plain.c_str(), end);
+#else
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtold_l(plain.c_str(), end, c);
+#endif
+}
 
 inline std::string regexEscape(const std::string& s) {
     std::string out;
@@ -50,9 +63,8 @@ inline std::optional<long double> referenceDecode(const std::string& text, char3
         return std::nullopt;
     const std::string plain = m[1].str() + (m[2].length() ? m[2].str() : "0") + "." + m[4].str() + "e" +
                               m[5].str() + (exponent.empty() ? "0" : exponent);
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     char* end = nullptr;
-    const long double v = strtold_l(plain.c_str(), &end, c);
+    const long double v = libraryStrtold(plain, &end);
     if (*end != '\0' || std::isinf(v))
         return std::nullopt;
     return v;

@@ -237,7 +237,6 @@ TEST(Randomized, ValidTextsAgreeWithPlainDecoding) {
             s += static_cast<char>('0' + pick(0, 9));
         return s;
     };
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     for (char32_t sep : kSeparators) {
         SeparatorGuard guard(sep);
         for (int round = 0; round < 20000; ++round) {
@@ -260,7 +259,7 @@ TEST(Randomized, ValidTextsAgreeWithPlainDecoding) {
             }
             text += std::string(static_cast<std::size_t>(pick(0, 2)), ' ');
 
-            const long double expected = strtold_l(plain.c_str(), nullptr, c);
+            const long double expected = velmorix_test::libraryStrtold(plain, nullptr);
             std::string expectedFailure;
             double expectedValue = 0;
             if (std::isinf(expected))

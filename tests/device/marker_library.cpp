@@ -1,5 +1,10 @@
 // A "quellvanz.dll" that leaves a marker file the moment it is loaded, so a
-// test can tell whether the program loaded it at all.
+// test can tell whether the program loaded it at all. On Windows the file
+// holds the process's error mode during the load.
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +14,12 @@
 __attribute__((constructor)) static void LeaveMarker()
 {
     if (const char* marker = std::getenv("VELMORIX_MARKER")) {
-        if (std::FILE* f = std::fopen(marker, "w"))
+        if (std::FILE* f = std::fopen(marker, "w")) {
+#ifdef _WIN32
+            std::fprintf(f, "%u", GetErrorMode());
+#endif
             std::fclose(f);
+        }
     }
 }
 

@@ -1,11 +1,8 @@
-// Control side of the tests' recording device library, reached through
-// dlsym on the library the program loaded.
+// Control side of the tests' recording device library, reached through the
+// library the program loaded (the same file is the same image).
 #pragma once
 
-#include <dlfcn.h>
-
 #include <array>
-#include <stdexcept>
 #include <string>
 
 // sensorwert's values in call order: 12 readings, 12 reference statuses,
@@ -13,37 +10,23 @@
 inline constexpr int kRecorderValues = 40;
 
 #ifndef RECORDER_LIBRARY_SIDE
+#include "tests/support/dynamic_library.h"
+
 class RecorderControl {
 public:
-    // The library as the program loaded it (same file, same image).
-    explicit RecorderControl(const std::string& path)
-    {
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (!handle_)
-            handle_ = dlopen(path.c_str(), RTLD_NOW);
-        if (!handle_)
-            throw std::runtime_error("cannot open " + path);
-    }
+    explicit RecorderControl(const std::string& path) : library_(path) {}
 
-    void reset() { call<void (*)()>("recorder_reset")(); }
+    void reset() { library_.get<void (*)()>("recorder_reset")(); }
     void setValues(const std::array<double, kRecorderValues>& v)
     {
-        call<void (*)(const double*)>("recorder_set_values")(v.data());
+        library_.get<void (*)(const double*)>("recorder_set_values")(v.data());
     }
-    void setDelayMs(int ms) { call<void (*)(int)>("recorder_set_delay_ms")(ms); }
-    int count(const char* entryPoint) { return call<int (*)(const char*)>("recorder_count")(entryPoint); }
-    double installArg(int i) { return call<double (*)(int)>("recorder_install_arg")(i); }
-    double refChannel(int i) { return call<double (*)(int)>("recorder_ref_channel")(i); }
+    void setDelayMs(int ms) { library_.get<void (*)(int)>("recorder_set_delay_ms")(ms); }
+    int count(const char* entryPoint) { return library_.get<int (*)(const char*)>("recorder_count")(entryPoint); }
+    double installArg(int i) { return library_.get<double (*)(int)>("recorder_install_arg")(i); }
+    double refChannel(int i) { return library_.get<double (*)(int)>("recorder_ref_channel")(i); }
 
 private:
-    template <typename F>
-    F call(const char* name)
-    {
-        void* f = dlsym(handle_, name);
-        if (!f)
-            throw std::runtime_error(std::string("missing ") + name);
-        return reinterpret_cast<F>(f);
-    }
-    void* handle_;
+    velmorix_test::DynamicLibrary library_;
 };
 #endif

@@ -115,9 +115,9 @@ void RecordingControls::setPeriodText(int ch, const std::string& text)
 
 namespace {
 
-void FakeInstall(double, double, double*, double*, double*, double*, double*) {}
+void QV_CALL FakeInstall(double, double, double*, double*, double*, double*, double*) {}
 
-void FakeSensorwert(double* P1, double* P2, double* P3, double* P4, double* P5, double* P6,
+void QV_CALL FakeSensorwert(double* P1, double* P2, double* P3, double* P4, double* P5, double* P6,
                     double* P7, double* P8, double* P9, double* P10, double* P11, double* P12,
                     double* R1, double* R2, double* R3, double* R4, double* R5, double* R6,
                     double* R7, double* R8, double* R9, double* R10, double* R11, double* R12,
@@ -143,9 +143,9 @@ void FakeSensorwert(double* P1, double* P2, double* P3, double* P4, double* P5, 
     ++device.reads;
 }
 
-void FakeUSBClose() {}
+void QV_CALL FakeUSBClose() {}
 
-void FakeRefPunktAnfahren(double Kanal)
+void QV_CALL FakeRefPunktAnfahren(double Kanal)
 {
     device.refSearches.push_back(Kanal);
     if (device.log)

@@ -1,29 +1,43 @@
 // Tests of the device simulator, loaded as the program loads a device library:
 // the built quellvanz.dll by path, through its four entry points. The library
-// reads QUELLVANZ_SIM, QUELLVANZ_SIM_LOG and XDG_RUNTIME_DIR at install, so
-// each test sets them and then installs.
-#include <dlfcn.h>
-#include <fcntl.h>
+// reads QUELLVANZ_SIM, QUELLVANZ_SIM_LOG and the folder of its control file
+// (XDG_RUNTIME_DIR on Linux, LOCALAPPDATA on Windows) at install, so each
+// test sets them and then installs.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "device/quellvanz.h"
+#include "tests/support/dynamic_library.h"
+#include "tests/support/process.h"
+#include "tests/support/stderr_capture.h"
+#include "tests/support/test_env.h"
+#ifndef _WIN32
+#include "tests/support/compiled_locales.h"
+#endif
 
 namespace {
 
@@ -32,24 +46,44 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kSlots = QV_SLOTS;
 
+using velmorix_test::ProcessId;
+using velmorix_test::SetEnv;
+using velmorix_test::StderrCapture;
+using velmorix_test::UnsetEnv;
+
+// The variable that names the user's folder for the control file.
+#ifdef _WIN32
+constexpr const char* kFolderVariable = "LOCALAPPDATA";
+#else
+constexpr const char* kFolderVariable = "XDG_RUNTIME_DIR";
+#endif
+
+// The control file of this process's simulator, with `folderVariable` set to
+// `base`.
+fs::path ControlPathIn(const fs::path& base)
+{
+    const std::string name = "quellvanz-sim-" + std::to_string(ProcessId()) + ".ctl";
+#ifdef _WIN32
+    return base / "quellvanz-sim" / name;
+#else
+    return base / name;
+#endif
+}
+
 // The four entry points of one loaded copy of the library.
 struct Library {
-    void* handle = nullptr;
+    velmorix_test::DynamicLibrary library;
     qv_install_fn install = nullptr;
     qv_sensorwert_fn sensorwert = nullptr;
     qv_USBClose_fn USBClose = nullptr;
     qv_Ref_punkt_anfahren_fn Ref_punkt_anfahren = nullptr;
 
-    explicit Library(const std::string& path)
+    explicit Library(const std::string& path) : library(path)
     {
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-            throw std::runtime_error(dlerror());
-        install = reinterpret_cast<qv_install_fn>(dlsym(handle, "install"));
-        sensorwert = reinterpret_cast<qv_sensorwert_fn>(dlsym(handle, "sensorwert"));
-        USBClose = reinterpret_cast<qv_USBClose_fn>(dlsym(handle, "USBClose"));
-        Ref_punkt_anfahren =
-            reinterpret_cast<qv_Ref_punkt_anfahren_fn>(dlsym(handle, "Ref_punkt_anfahren"));
+        install = library.get<qv_install_fn>("install");
+        sensorwert = library.get<qv_sensorwert_fn>("sensorwert");
+        USBClose = library.get<qv_USBClose_fn>("USBClose");
+        Ref_punkt_anfahren = library.get<qv_Ref_punkt_anfahren_fn>("Ref_punkt_anfahren");
     }
 
     void Install() const
@@ -85,41 +119,6 @@ Values Read(const Library& lib)
     return x;
 }
 
-// Everything written to standard error while it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        file_ = std::tmpfile();
-        dup2(fileno(file_), STDERR_FILENO);
-    }
-    ~StderrCapture()
-    {
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        std::fclose(file_);
-    }
-    std::string Text() const
-    {
-        std::rewind(file_);
-        std::string text;
-        for (int c; (c = std::fgetc(file_)) != EOF;)
-            text += static_cast<char>(c);
-        return text;
-    }
-    long Lines() const
-    {
-        const std::string text = Text();
-        return std::count(text.begin(), text.end(), '\n');
-    }
-
-private:
-    int saved_ = -1;
-    std::FILE* file_ = nullptr;
-};
-
 std::string FileText(const fs::path& path)
 {
     std::ifstream in(path);
@@ -143,12 +142,10 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/simtest.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-        unsetenv("QUELLVANZ_SIM");
-        unsetenv("QUELLVANZ_SIM_LOG");
+        dir_ = velmorix_test::MakeTempDir("simtest");
+        SetEnv(kFolderVariable, dir_.string());
+        UnsetEnv("QUELLVANZ_SIM");
+        UnsetEnv("QUELLVANZ_SIM_LOG");
     }
 
     void TearDown() override
@@ -161,15 +158,15 @@ protected:
     void Install(const char* config)
     {
         if (config != nullptr)
-            setenv("QUELLVANZ_SIM", config, 1);
+            SetEnv("QUELLVANZ_SIM", config);
         else
-            unsetenv("QUELLVANZ_SIM");
+            UnsetEnv("QUELLVANZ_SIM");
         Lib().Install();
     }
 
     Values Read() const { return ::Read(Lib()); }
 
-    fs::path ControlPath() const { return dir_ / "quellvanz-sim.ctl"; }
+    fs::path ControlPath() const { return ControlPathIn(dir_); }
     void Send(const std::string& command) const { AppendLine(ControlPath(), command); }
 
     // Reads every 10 ms until `done` holds for a read or `timeout` passes;
@@ -217,15 +214,13 @@ bool Contains(const std::vector<double>& haystack, const std::vector<double>& ne
 TEST(SimFreshLoad, ReportsNothingConnectedOutsideInstallAndClose)
 {
     // A private copy gives a library image that no other test has installed.
-    char pattern[] = "/tmp/simfresh.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir = velmorix_test::MakeTempDir("simfresh");
     fs::copy_file(SIM_LIBRARY_PATH, dir / "quellvanz.dll");
-    setenv("XDG_RUNTIME_DIR", pattern, 1);
-    unsetenv("QUELLVANZ_SIM");
-    unsetenv("QUELLVANZ_SIM_LOG");
+    SetEnv(kFolderVariable, dir.string());
+    UnsetEnv("QUELLVANZ_SIM");
+    UnsetEnv("QUELLVANZ_SIM_LOG");
     {
-        const Library lib((dir / "quellvanz.dll").string());
+        Library lib((dir / "quellvanz.dll").string());
         const Values before = Read(lib);
         for (double value : before.v)
             EXPECT_EQ(value, 0.0);
@@ -237,8 +232,8 @@ TEST(SimFreshLoad, ReportsNothingConnectedOutsideInstallAndClose)
         const Values after = Read(lib);
         EXPECT_EQ(after.State(), 0.0);
         EXPECT_EQ(after.Pid(), 0.0);
-        EXPECT_FALSE(fs::exists(dir / "quellvanz-sim.ctl"));
-        dlclose(lib.handle);
+        EXPECT_FALSE(fs::exists(ControlPathIn(dir)));
+        lib.library.close();
     }
     fs::remove_all(dir);
 }
@@ -438,21 +433,40 @@ TEST_F(SimTest, ReferenceRequestOutsideTheChannelsIsIgnored)
 TEST_F(SimTest, ControlFileIsPrivateAndGoesAwayWithUsbClose)
 {
     Install(nullptr);
+    ASSERT_TRUE(fs::is_regular_file(ControlPath()));
+    EXPECT_FALSE(fs::is_symlink(ControlPath()));
+#ifndef _WIN32
     struct stat info {};
     ASSERT_EQ(lstat(ControlPath().c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_uid, geteuid());
+#endif
     Lib().USBClose();
     EXPECT_FALSE(fs::exists(ControlPath()));
 }
 
+#ifdef _WIN32
+TEST_F(SimTest, WithoutLocalAppDataControlFileGoesToTheUsersTemporaryFolder)
+{
+    const fs::path temp = dir_ / "temp";
+    fs::create_directory(temp);
+    const std::string savedTmp = velmorix_test::GetEnv("TMP");
+    const std::string savedTemp = velmorix_test::GetEnv("TEMP");
+    UnsetEnv(kFolderVariable);
+    SetEnv("TMP", temp.string());
+    SetEnv("TEMP", temp.string());
+    Install(nullptr);
+    SetEnv("TMP", savedTmp);
+    SetEnv("TEMP", savedTemp);
+    EXPECT_TRUE(fs::is_regular_file(ControlPathIn(temp)));
+    Lib().USBClose();
+    EXPECT_FALSE(fs::exists(ControlPathIn(temp)));
+}
+#else
 TEST_F(SimTest, WithoutRuntimeFolderControlFileGoesToAPrivateTmpFolder)
 {
     const fs::path folder = "/tmp/quellvanz-" + std::to_string(geteuid());
-    const fs::path file = folder / "quellvanz-sim.ctl";
-    if (fs::exists(file))
-        GTEST_SKIP() << "a simulator of this user is running";
+    const fs::path file = ControlPathIn(folder);
     unsetenv("XDG_RUNTIME_DIR");
     Install(nullptr);
     struct stat info {};
@@ -462,6 +476,7 @@ TEST_F(SimTest, WithoutRuntimeFolderControlFileGoesToAPrivateTmpFolder)
     Lib().USBClose();
     EXPECT_FALSE(fs::exists(file));
 }
+#endif
 
 TEST_F(SimTest, ControlOffMakesNoFile)
 {
@@ -571,16 +586,83 @@ TEST_F(SimTest, OverwrittenControlFileIsReadFromTheStart)
     EXPECT_EQ(x.State(), 1.0);
 }
 
+// Runs scripts/simctl (scripts\\simctl.cmd on Windows) with `command`;
+// returns its exit status.
+int Simctl(const std::string& command)
+{
+#ifdef _WIN32
+    // Beside this test program, under its Windows name.
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::string script = fs::path(self).parent_path().string() + "\\simctl.cmd";
+    // cmd /c drops the outermost quotes: quote the whole line once more.
+    return std::system(("\"\"" + script + "\" " + command + " 2>nul\"").c_str());
+#else
+    const int status = std::system(("sh " SIMCTL_PATH " " + command + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
 TEST_F(SimTest, SimctlWritesIntoTheRunningSimulatorsFile)
 {
-    const std::string simctl = std::string("sh ") + SIMCTL_PATH;
     // No simulator yet: no file, so nothing is written and simctl says so.
-    EXPECT_NE(std::system((simctl + " unplug 2>/dev/null").c_str()), 0);
+    EXPECT_NE(Simctl("unplug"), 0);
     EXPECT_FALSE(fs::exists(ControlPath()));
 
     Install(nullptr);
-    ASSERT_EQ(std::system((simctl + " err 2 5").c_str()), 0);
+    ASSERT_EQ(Simctl("err 2 5"), 0);
     EXPECT_EQ(ReadUntil([](const Values& x) { return x.Error(2) == 5.0; }).Error(2), 5.0);
+    ASSERT_EQ(Simctl("\"pid=M2 usb=210\""), 0);
+    const Values x = ReadUntil([](const Values& v) { return v.Usb() == 210.0; });
+    EXPECT_EQ(x.Usb(), 210.0);
+    EXPECT_EQ(x.Pid(), 62166.0);
+}
+
+// Two programs with a simulator each: each has its own control file, simctl
+// reaches both, and closing one leaves the other's file alone.
+TEST_F(SimTest, TwoSimulatorsKeepTheirOwnControlFiles)
+{
+    const fs::path hostLog = dir_ / "host.log";
+    const fs::path stop = dir_ / "stop";
+    SetEnv("QUELLVANZ_SIM_LOG", hostLog.string());
+    velmorix_test::ChildProcess host(SIM_HOST_PATH, {SIM_LIBRARY_PATH, stop.string()});
+    UnsetEnv("QUELLVANZ_SIM_LOG");
+    // However the test ends, the other program ends with it.
+    struct Stop {
+        fs::path file;
+        ~Stop() { std::ofstream(file) << ""; }
+    } const stopHost{stop};
+
+    // The other simulator names its file in its log.
+    const std::regex installLine(" install config=\"\" control=(.*)\n");
+    std::smatch match;
+    std::string hostText;
+    for (int i = 0; i < 1000 && !std::regex_search(hostText, match, installLine); ++i) {
+        std::this_thread::sleep_for(10ms);
+        hostText = FileText(hostLog);
+    }
+    ASSERT_TRUE(std::regex_search(hostText, match, installLine)) << hostText;
+    const fs::path hostControl = match[1].str();
+    EXPECT_TRUE(fs::is_regular_file(hostControl)) << hostControl;
+
+    Install(nullptr);
+    EXPECT_NE(fs::path(hostControl), ControlPath());
+    EXPECT_TRUE(fs::is_regular_file(ControlPath()));
+    EXPECT_TRUE(fs::is_regular_file(hostControl)) << "installing one simulator took the other's file";
+
+    ASSERT_EQ(Simctl("usb 300"), 0);
+    EXPECT_EQ(ReadUntil([](const Values& x) { return x.Usb() == 300.0; }).Usb(), 300.0);
+    for (int i = 0; i < 500 && FileText(hostLog).find(" control usb 300") == std::string::npos; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_NE(FileText(hostLog).find(" control usb 300"), std::string::npos) << FileText(hostLog);
+
+    Lib().USBClose();
+    EXPECT_FALSE(fs::exists(ControlPath()));
+    EXPECT_TRUE(fs::is_regular_file(hostControl)) << "closing one simulator removed the other's file";
+
+    std::ofstream(stop) << "";
+    EXPECT_EQ(host.Wait(), 0);
+    EXPECT_FALSE(fs::exists(hostControl));
 }
 
 // Something planted at the control path is never followed, emptied or read.
@@ -602,13 +684,37 @@ TEST_F(PlantedControlTest, SymbolicLinkIsRefused)
 {
     const fs::path target = dir_ / "target";
     std::ofstream(target) << "keep me\n";
+    fs::create_directories(ControlPath().parent_path());
+#ifdef _WIN32
+    // (mingw's std::filesystem makes no links; wine's CreateSymbolicLinkW
+    // reports success and makes nothing)
+    CreateSymbolicLinkW(ControlPath().wstring().c_str(), target.wstring().c_str(),
+                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = GetFileAttributesW(ControlPath().wstring().c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        GTEST_SKIP() << "no symbolic links here";
+#else
     fs::create_symlink(target, ControlPath());
+#endif
     ExpectRefused(target);
     EXPECT_EQ(FileText(target), "keep me\nunplug\n");
     Lib().USBClose();
     EXPECT_TRUE(fs::is_symlink(ControlPath()));
 }
 
+TEST_F(PlantedControlTest, SecondNameOfAFileIsRefused)
+{
+    const fs::path other = dir_ / "other";
+    std::ofstream(other) << "";
+    fs::create_directories(ControlPath().parent_path());
+    std::error_code error;
+    fs::create_hard_link(other, ControlPath(), error);
+    if (error)
+        GTEST_SKIP() << "no hard links here: " << error.message();
+    ExpectRefused(other);
+}
+
+#ifndef _WIN32
 TEST_F(PlantedControlTest, FileOfAnotherUserIsRefused)
 {
     if (geteuid() != 0)
@@ -616,14 +722,6 @@ TEST_F(PlantedControlTest, FileOfAnotherUserIsRefused)
     std::ofstream(ControlPath()) << "";
     ASSERT_EQ(chown(ControlPath().c_str(), 65534, 65534), 0);
     ExpectRefused(ControlPath());
-}
-
-TEST_F(PlantedControlTest, SecondNameOfAFileIsRefused)
-{
-    const fs::path other = dir_ / "other";
-    std::ofstream(other) << "";
-    fs::create_hard_link(other, ControlPath());
-    ExpectRefused(other);
 }
 
 TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
@@ -641,6 +739,7 @@ TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
     EXPECT_EQ(Read().State(), 1.0);
 }
+#endif
 
 TEST_F(SimTest, CallsReturnPromptlyWhileCommandsArrive)
 {
@@ -666,24 +765,66 @@ TEST_F(SimTest, CallsReturnPromptlyWhileCommandsArrive)
 // ---------------------------------------------------------------------------
 // Call log
 
-TEST_F(SimTest, LogHasALineForEachCallAndCountsReads)
+// The host program's C locale is whatever it set: a Qt program sets the
+// user's, and with a decimal comma printf writes "0,026". The log and the
+// warnings must not follow it.
+class SimLogTest : public SimTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        SimTest::SetUp();
+        if (GetParam())
+            UseDecimalCommaLocale();
+    }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, "C");
+        UnsetEnv("LOCPATH");
+        // The log stays open until the next install; Windows removes no
+        // folder with an open file in it.
+        UnsetEnv("QUELLVANZ_SIM_LOG");
+        UnsetEnv("QUELLVANZ_SIM");
+        Lib().Install();
+        SimTest::TearDown();
+    }
+
+    void UseDecimalCommaLocale()
+    {
+#ifdef _WIN32
+        const bool set = std::setlocale(LC_ALL, "German_Germany.1252") != nullptr;
+#else
+        velmorix_test::CompileLocales(dir_ / "locales", {"de_DE"});
+        SetEnv("LOCPATH", (dir_ / "locales").string());
+        const bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+#endif
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 0.5);
+        if (!set || std::string(text) != "0,5")
+            GTEST_SKIP() << "no locale with a decimal comma here";
+    }
+};
+
+TEST_P(SimLogTest, LogHasALineForEachCallAndCountsReads)
 {
     const fs::path log = dir_ / "calls.log";
-    setenv("QUELLVANZ_SIM_LOG", log.c_str(), 1);
+    SetEnv("QUELLVANZ_SIM_LOG", log.string());
     Install("pid=M2");
     EXPECT_NE(FileText(log).find(" install config=\"pid=M2\""), std::string::npos)
         << "install line not on disk right away";
     for (int i = 0; i < 150; ++i)
         Read();
     Lib().Ref_punkt_anfahren(2.0);
+    Lib().Ref_punkt_anfahren(2.5);
     Lib().USBClose();
 
     std::istringstream lines(FileText(log));
     std::vector<std::string> calls;
+    const std::regex stamp("[0-9]+\\.[0-9]{3}");
     for (std::string line; std::getline(lines, line);) {
-        // "<seconds> <entry point> ...": drop the time stamp.
+        // "<seconds> <entry point> ...": check and drop the time stamp.
         const auto blank = line.find(' ');
         ASSERT_NE(blank, std::string::npos) << line;
+        EXPECT_TRUE(std::regex_match(line.substr(0, blank), stamp)) << line;
         calls.push_back(line.substr(blank + 1));
     }
     const std::vector<std::string> expected = {
@@ -691,9 +832,23 @@ TEST_F(SimTest, LogHasALineForEachCallAndCountsReads)
         "sensorwert 1 state=1",
         "sensorwert 100 state=1",
         "Ref_punkt_anfahren 2",
+        "Ref_punkt_anfahren 2.5 ignored",
         "USBClose sensorwert=150",
     };
     EXPECT_EQ(calls, expected);
 }
+
+TEST_P(SimLogTest, WarningsWriteNumbersWithAPoint)
+{
+    StderrCapture capture;
+    Install("ref=0.5 speed3=1000.5");
+    EXPECT_NE(capture.Text().find("'1000.5' is not a number from 0 to 1000"), std::string::npos)
+        << capture.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locale, SimLogTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "DecimalComma" : "Plain";
+                         });
 
 }  // namespace

@@ -1,0 +1,73 @@
+// The loader on Windows: LoadLibraryExW and GetProcAddress.
+#include <windows.h>
+
+#include <string>
+
+#include "device/loader.h"
+
+namespace device {
+
+namespace {
+
+std::wstring Widen(const std::string& text)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(const wchar_t* text, int length)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr, nullptr);
+    return narrow;
+}
+
+// The system's text for an error code, in the user's language, with the code.
+std::string SystemMessage(DWORD error)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message = length > 0 ? Narrow(text, static_cast<int>(length)) : std::string();
+    LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message + (message.empty() ? "" : " ") + "(error " + std::to_string(error) + ")";
+}
+
+// Where the library is looked for: the program's own folder, System32
+// (SysWOW64 for a 32-bit program on 64-bit Windows, by the system's
+// redirection) and folders added with AddDllDirectory; also for the DLLs
+// that the library itself loads. Never the current directory, whatever the
+// process's DLL directory setting, and not the folders of PATH, which may
+// hold relative entries and folders that others can write to.
+constexpr DWORD kSearch =
+    LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS;
+
+}  // namespace
+
+ModuleHandle OpenLibrary(const std::string& FileName, std::string& why)
+{
+    // No dialog of the system's own when the file or its drive is missing.
+    const UINT previousMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    const HMODULE module = LoadLibraryExW(Widen(FileName).c_str(), nullptr, kSearch);
+    const DWORD error = GetLastError();
+    SetErrorMode(previousMode);
+    if (module == nullptr)
+        why = SystemMessage(error);
+    return reinterpret_cast<ModuleHandle>(module);
+}
+
+void* FindEntryPoint(ModuleHandle Module, const char* SymbolName, std::string& why)
+{
+    const FARPROC address = GetProcAddress(reinterpret_cast<HMODULE>(Module), SymbolName);
+    if (address == nullptr)
+        why = SystemMessage(GetLastError());
+    return reinterpret_cast<void*>(address);
+}
+
+}  // namespace device

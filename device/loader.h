@@ -1,0 +1,21 @@
+// The platform's library loader, as the binding (library.cpp) uses it. One
+// implementation per platform: library_posix.cpp (dlopen) and
+// library_win32.cpp (LoadLibraryExW).
+#pragma once
+
+#include <string>
+
+#include "device/library.h"
+
+namespace device {
+
+// Loads the library FileName, given by its bare name, from the places the
+// platform's loader searches, but never from the current directory. Returns
+// 0 on failure and says why in `why`.
+ModuleHandle OpenLibrary(const std::string& FileName, std::string& why);
+
+// The address of the entry point SymbolName of a loaded library, or null
+// with the reason in `why`.
+void* FindEntryPoint(ModuleHandle Module, const char* SymbolName, std::string& why);
+
+}  // namespace device

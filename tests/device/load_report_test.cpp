@@ -1,0 +1,67 @@
+// What the program tells whoever installs a device library when binding
+// fails: the operator's message stays the same, and standard error gets one
+// line with the reason. Built twice, each copy in a folder with another
+// "quellvanz.dll" beside it:
+//   BROKEN_LIBRARY   a file of that name that is no library at all;
+//   PARTIAL_LIBRARY  a library without the entry point "install".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "device/library.h"
+#include "tests/support/stderr_capture.h"
+
+namespace {
+
+using velmorix_test::StderrCapture;
+
+#ifdef BROKEN_LIBRARY
+TEST(LoadReport, LibraryThatFailsToLoadGivesTheLoadersReason)
+{
+    StderrCapture capture;
+    device::ModuleHandle module = 0;
+    EXPECT_FALSE(device::LoadModule(module, "quellvanz.dll"));
+    EXPECT_EQ(module, 0u);
+    const std::string text = capture.Text();
+    EXPECT_EQ(capture.Lines(), 1) << text;
+    EXPECT_NE(text.find("\"quellvanz.dll\" not loaded: "), std::string::npos) << text;
+#ifdef _WIN32
+    // ERROR_BAD_EXE_FORMAT, in the system's words.
+    EXPECT_NE(text.find("(error 193)"), std::string::npos) << text;
+#else
+    // dlopen's words for a file that is no shared object.
+    EXPECT_NE(text.find("invalid ELF header"), std::string::npos) << text;
+#endif
+}
+#endif
+
+#ifdef PARTIAL_LIBRARY
+TEST(LoadReport, MissingEntryPointIsNamed)
+{
+    device::ModuleHandle module = 0;
+    ASSERT_TRUE(device::LoadModule(module, "quellvanz.dll"));
+
+    StderrCapture capture;
+    bool all = true;
+    EXPECT_NE(device::GetModuleSymbolEx(module, "sensorwert", all), nullptr);
+    EXPECT_TRUE(all);
+    EXPECT_EQ(capture.Lines(), 0) << capture.Text();
+
+    EXPECT_EQ(device::GetModuleSymbolEx(module, "install", all), nullptr);
+    EXPECT_FALSE(all);
+    const std::string text = capture.Text();
+    EXPECT_EQ(capture.Lines(), 1) << text;
+    EXPECT_NE(text.find("no entry point \"install\": "), std::string::npos) << text;
+}
+#endif
+
+TEST(LoadReport, NoLibraryNoHandleNoLine)
+{
+    StderrCapture capture;
+    bool all = true;
+    EXPECT_EQ(device::GetModuleSymbolEx(0, "install", all), nullptr);
+    EXPECT_FALSE(all);
+    EXPECT_EQ(capture.Lines(), 0) << capture.Text();
+}
+
+}  // namespace
