@@ -21,8 +21,6 @@ void PrepareOutput();
 
 // The full path of a loaded library; empty when the platform cannot tell.
 std::string LoadedModulePath(device::ModuleHandle module);
-// Why the last load failed, in the platform's words; empty when it gave none.
-std::string LastLoadError();
 
 using LineSink = std::function<void(const std::string& line)>;
 

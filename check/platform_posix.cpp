@@ -77,12 +77,6 @@ std::string LoadedModulePath(device::ModuleHandle module)
     return error ? map->l_name : path.string();
 }
 
-std::string LastLoadError()
-{
-    const char* error = dlerror();
-    return error ? error : "";
-}
-
 ChildEnd RunIsolated(const Options& options, const std::vector<std::string>&, const LineSink& onLine)
 {
     int fds[2];

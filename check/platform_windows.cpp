@@ -150,24 +150,6 @@ std::string LoadedModulePath(device::ModuleHandle module)
     return Utf8(path);
 }
 
-std::string LastLoadError()
-{
-    const DWORD code = GetLastError();
-    if (code == 0)
-        return "";
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    std::string message = text ? Utf8(text) : "";
-    LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    // Some messages name the file as an insert: "%1 is not a valid Win32 application."
-    if (const std::size_t insert = message.find("%1"); insert != std::string::npos)
-        message.replace(insert, 2, "the file");
-    return "error " + std::to_string(code) + (message.empty() ? "" : ": " + message);
-}
-
 ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arguments, const LineSink& onLine)
 {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};

@@ -96,7 +96,7 @@ void Probe(const Options& options, const LineSink& send)
     device::ModuleHandle module = 0;
     send("begin load 0");
     if (!device::LoadModule(module, LibraryToLoad(options))) {
-        send("load 0 " + LastLoadError());
+        send("load 0 " + device::LastLoadProblem());
         return;
     }
     send("load 1 " + LoadedModulePath(module));

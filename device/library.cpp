@@ -14,12 +14,15 @@ namespace device {
 
 namespace {
 
+std::string lastProblem;
+
 // The operator sees one message for every failed load, and nothing for a
 // missing entry point; whoever installs a library learns the cause here, in
 // one line on standard error.
-void ReportProblem(const std::string& text)
+void ReportProblem(const std::string& text, const std::string& why)
 {
-    std::string line = "velmorix-demo: " + text;
+    lastProblem = why;
+    std::string line = "velmorix-demo: " + text + why;
     for (char& c : line) {
         if (c == '\r' || c == '\n')
             c = ' ';
@@ -44,7 +47,7 @@ bool LoadModule(ModuleHandle& Module, const std::string& FileName)
             Module = OpenLibrary(FileName, why);
         }
         if (Module == 0)
-            ReportProblem("device library \"" + FileName + "\" not loaded: " + why);
+            ReportProblem("device library \"" + FileName + "\" not loaded: ", why);
     }
     return Module != 0;
 }
@@ -56,12 +59,16 @@ void* GetModuleSymbolEx(ModuleHandle Module, const char* SymbolName, bool& Accu)
         std::string why;
         result = FindEntryPoint(Module, SymbolName, why);
         if (result == nullptr)
-            ReportProblem("device library has no entry point \"" + std::string(SymbolName) +
-                          "\": " + why);
+            ReportProblem("device library has no entry point \"" + std::string(SymbolName) + "\": ", why);
     }
     if (result == nullptr)
         Accu = false;
     return result;
+}
+
+const std::string& LastLoadProblem()
+{
+    return lastProblem;
 }
 
 void UnloadSetupApi(EntryPoints& entryPoints)

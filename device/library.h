@@ -35,6 +35,10 @@ bool LoadModule(ModuleHandle& Module, const std::string& FileName);
 // of a loaded library is named in one line on standard error.
 void* GetModuleSymbolEx(ModuleHandle Module, const char* SymbolName, bool& Accu);
 
+// Why the last LoadModule or entry-point look-up that failed did fail, in the
+// platform loader's words; empty while none has failed.
+const std::string& LastLoadProblem();
+
 // Forgets all four entry points. The library stays loaded.
 void UnloadSetupApi(EntryPoints& entryPoints);
 

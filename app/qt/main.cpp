@@ -4,6 +4,7 @@
 #include "app/qt/fonts.h"
 #include "app/qt/open_application.h"
 #include "app/qt/window_events.h"
+#include "common/fp.h"
 #include "common/numbers.h"
 #include "measure/state.h"
 #include "ui/qt/form1.h"
@@ -14,6 +15,7 @@ int main(int, char** argv)
     int argc = 1;
     char* args[] = {argv[0], nullptr};
 
+    common::fp::UseProgramControlWords();
     common::GetFormatSettings();
     const auto application = app::OpenApplication(argc, args);
     app::LoadFonts();

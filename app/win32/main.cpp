@@ -5,6 +5,7 @@
 
 #include "app/win32/timer_resolution.h"
 #include "app/win32/window_events.h"
+#include "common/fp.h"
 #include "common/numbers.h"
 #include "measure/state.h"
 #include "ui/win32/application.h"
@@ -13,6 +14,7 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     // The program reads no command line.
+    common::fp::UseProgramControlWords();
     common::GetFormatSettings();
     ui::TApplication application;
     const app::FineTimerResolution fineTimer;

@@ -42,7 +42,7 @@ constexpr const char* kQuietErrors = " 2>NUL";
 // An access violation ends the process with its exception code.
 constexpr const char* kCrash = "exception 0xC0000005 (access violation)";
 // The library imports from a library that is not there.
-constexpr const char* kUnloadable = "error 126";
+constexpr const char* kUnloadable = "(error 126)";
 #else
 constexpr const char* kQuietErrors = " 2>/dev/null";
 constexpr const char* kCrash = "signal 11 (Segmentation fault)";

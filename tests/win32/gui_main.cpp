@@ -11,6 +11,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    common::fp::UseProgramControlWords();
     common::GetFormatSettings();
     ui::TApplication application;
     return RUN_ALL_TESTS();

@@ -174,33 +174,44 @@ inline void ClickAt(POINT screen)
     Pump(30);
 }
 
+struct WindowSearch {
+    const wchar_t* windowClass;
+    HWND found;
+};
+
+inline BOOL CALLBACK SearchVisible(HWND hwnd, LPARAM data)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    if (IsWindowVisible(hwnd) && ClassOf(hwnd) == search->windowClass) {
+        search->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible top-level window of this thread of the given class, or nullptr.
+inline HWND VisibleWindowOfClass(const wchar_t* windowClass)
+{
+    WindowSearch search{windowClass, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), SearchVisible, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // ---------------------------------------------------------------- hints
 
 // The tool tip showing now in this thread, and its text; empty if none.
 inline std::string VisibleHint()
 {
-    struct Found {
-        HWND tip = nullptr;
-    } found;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM data) -> BOOL {
-            if (IsWindowVisible(hwnd) && ClassOf(hwnd) == TOOLTIPS_CLASSW) {
-                reinterpret_cast<Found*>(data)->tip = hwnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    if (!found.tip)
+    const HWND tip = VisibleWindowOfClass(TOOLTIPS_CLASSW);
+    if (!tip)
         return {};
     wchar_t text[256] = {};
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    if (!SendMessageW(found.tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
+    if (!SendMessageW(tip, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
         return {};
     tool.lpszText = text;
-    SendMessageW(found.tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
     return ui::Utf8(text);
 }
 
@@ -242,25 +253,9 @@ private:
             current_->closeOpenBox();
     }
 
-    static HWND OpenBox()
-    {
-        HWND box = nullptr;
-        EnumThreadWindows(
-            GetCurrentThreadId(),
-            [](HWND hwnd, LPARAM data) -> BOOL {
-                if (IsWindowVisible(hwnd) && ClassOf(hwnd) == L"#32770") {
-                    *reinterpret_cast<HWND*>(data) = hwnd;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&box));
-        return box;
-    }
-
     void closeOpenBox()
     {
-        const HWND box = OpenBox();
+        const HWND box = VisibleWindowOfClass(L"#32770");
         if (!box)
             return;
         busy_ = true;

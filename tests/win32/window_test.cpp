@@ -108,9 +108,27 @@ TEST_F(Win32Window, TitleIconMaximisedAndStartState)
     }
 }
 
+// The face Windows really draws with for a control's font.
+std::wstring RealisedFace(HWND hwnd)
+{
+    const HDC dc = GetDC(hwnd);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd, dc);
+    return face;
+}
+
 TEST_F(Win32Window, FontsByCharacterHeight)
 {
     using win32test::FontOf;
+    // Drawn in Tahoma itself; Arial, where a system has none (wine), in its
+    // metric-compatible stand-in.
+    EXPECT_EQ(RealisedFace(form.Periodenlaenge[0]->handle()), L"Tahoma");
+    EXPECT_EQ(RealisedFace(form.Label12->handle()), L"Tahoma");
+    const std::wstring arial = RealisedFace(form.Anzeige[0]->handle());
+    EXPECT_TRUE(arial == L"Arial" || arial == L"Liberation Sans") << ui::Utf8(arial);
     EXPECT_EQ(FontOf(form.Periodenlaenge[0]->handle()).face, L"Tahoma");
     EXPECT_EQ(FontOf(form.Periodenlaenge[0]->handle()).height, 10);
     EXPECT_EQ(FontOf(form.USB_DEVICE->handle()).face, L"Arial");
