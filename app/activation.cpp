@@ -34,7 +34,7 @@ bool ResolveEntryPoints(measure::State& s)
 
 void BindLibrary(measure::State& s, const MessageFunction& showError)
 {
-    s.Module = device::LoadModule(s.SetupApiLib, kLibraryName);
+    s.Module = device::LoadModule(s.SetupApiLib, device::kLibraryName);
     if (!s.Module) {
         showError(kMissingLibraryMessage);
         return;

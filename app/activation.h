@@ -10,9 +10,6 @@
 
 namespace app {
 
-// The device library, looked up by its bare name: beside the program, or
-// wherever the platform's loader finds libraries.
-inline constexpr const char* kLibraryName = "quellvanz.dll";
 inline constexpr const char* kMissingLibraryMessage =
     "Die Datei \"quellvanz.dll\" wurde nicht gefunden!";
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "device/library.h"
+
 namespace check {
 
 namespace {
@@ -33,7 +35,7 @@ std::optional<double> Seconds(const std::string& text)
 std::string LibraryToLoad(const Options& options)
 {
     if (options.library.empty())
-        return kLibraryName;
+        return device::kLibraryName;
     // UTF-8 in and out, also where the platform's narrow texts are not.
     const std::u8string text(options.library.begin(), options.library.end());
     const std::u8string absolute = std::filesystem::absolute(std::filesystem::path(text)).u8string();

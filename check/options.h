@@ -7,14 +7,11 @@
 
 namespace check {
 
-// The name the program loads its device library by.
-inline constexpr const char* kLibraryName = "quellvanz.dll";
-
 // A million calls, one every 10 ms, take close to three hours.
 inline constexpr long kMostCalls = 1'000'000;
 
 struct Options {
-    std::string library;    // as given; empty: kLibraryName, found as the program finds it
+    std::string library;    // as given; empty: device::kLibraryName, found as the program finds it
     long calls = 1000;      // sensorwert calls, one every poll interval
     int reference = 0;      // display channel whose reference search to start; 0: none
     double timeoutSeconds = 10;  // the longest one call may take before the check ends it
@@ -39,7 +36,7 @@ inline constexpr const char* kUsage =
     "Exit status: 0 every check passed, 1 a check failed, 2 the library could not be\n"
     "loaded or the command line is wrong.\n";
 
-// The file to load: kLibraryName, which the program's binding looks for as
+// The file to load: device::kLibraryName, which the program's binding looks for as
 // the program does, or the library given, as an absolute path, so that it is
 // loaded from exactly that file and never searched for by its name.
 std::string LibraryToLoad(const Options& options);

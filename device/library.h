@@ -10,6 +10,11 @@
 
 namespace device {
 
+// The device library's file, loaded by this bare name: beside the program,
+// or wherever the platform's loader finds libraries (never the current
+// directory).
+inline constexpr const char* kLibraryName = "quellvanz.dll";
+
 // Identifies a loaded library; 0 means none.
 using ModuleHandle = std::uintptr_t;
 
