@@ -394,6 +394,42 @@ TEST_F(Win32Window, WritingTheSameValueCausesNoRedraw)
     EXPECT_TRUE(WaitFor([&] { return redraws.count() > 0; }));
 }
 
+// ---------------------------------------------------------------- timer
+
+double Seconds()
+{
+    LARGE_INTEGER frequency, count;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&count);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Switching Timer1 on starts a fresh interval: the first tick comes no
+// sooner than 10 ms after, even when a tick of the old interval was already
+// due. While it is off no tick arrives.
+TEST_F(Win32Window, TimerTicksOnlyWhileOnEachSwitchOnStartingAFreshInterval)
+{
+    std::vector<double> ticks;
+    form.Timer1->OnTimer = [&] { ticks.push_back(Seconds()); };
+    for (int round = 0; round < 3; ++round) {
+        form.setTimerEnabled(true);
+        ASSERT_TRUE(WaitFor([&] { return !ticks.empty(); }, 2000));
+        form.setTimerEnabled(false);
+        Sleep(30);  // a tick of that interval falls due
+        ticks.clear();
+        const double on = Seconds();
+        form.setTimerEnabled(true);
+        ASSERT_TRUE(WaitFor([&] { return !ticks.empty(); }, 2000));
+        EXPECT_GE(ticks.front() - on, 0.0095) << "round " << round;
+
+        form.setTimerEnabled(false);
+        Sleep(30);
+        const std::size_t seen = ticks.size();
+        win32test::Pump(60);
+        EXPECT_EQ(ticks.size(), seen) << "a tick while off, round " << round;
+    }
+}
+
 // ---------------------------------------------------------------- error display
 
 TEST_F(Win32Window, EscapingFailureShowsTheErrorBoxAndEndsOnlyTheHandler)
