@@ -55,7 +55,7 @@ TApplication::TApplication()
 
 void TApplication::Handle(MSG& msg)
 {
-    if (TForm1* form = TForm1::Of(msg.hwnd); form && form->navigate(msg))
+    if (TForm1* form = TForm1::Of(msg.hwnd); form && form->preTranslate(msg))
         return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

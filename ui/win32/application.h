@@ -44,8 +44,8 @@ public:
     // Dispatches the messages that are waiting, then returns.
     void ProcessMessages();
 
-    // One message, as the loop handles it: the Tab key moves the focus
-    // through the window of the message's control first.
+    // One message, as the loop handles it: the window of the message's
+    // control sees it first (hints, the Tab key).
     static void Handle(MSG& msg);
 };
 

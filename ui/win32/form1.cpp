@@ -189,8 +189,9 @@ void TForm1::bindEvents()
 
 // ---------------------------------------------------------------- focus
 
-bool TForm1::navigate(const MSG& msg)
+bool TForm1::preTranslate(const MSG& msg)
 {
+    hints_.relay(msg);
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0)
         return false;
     focusNext(GetKeyState(VK_SHIFT) < 0);

@@ -38,9 +38,11 @@ public:
     // Shows the window maximised and brings it to the front, which
     // activates it.
     void show();
-    // The Tab key: moves the focus along the window's tab path. Returns
-    // whether `msg` was such a key and has been handled.
-    bool navigate(const MSG& msg);
+    // What the window does with a message of its own before it is
+    // dispatched: mouse messages go to the hints as well, and the Tab key
+    // moves the focus along the window's tab path. Returns whether `msg` has
+    // been handled here (the Tab key) and goes no further.
+    bool preTranslate(const MSG& msg);
 
     TLabel* USB_DEVICE = nullptr;
     std::array<TLabel*, 8> Anzeige{};              // value label of channel 1..8

@@ -11,7 +11,7 @@ TTTOOLINFOW AreaTool(HWND parent, HWND label)
 {
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_SUBCLASS;
+    tool.uFlags = 0;
     tool.hwnd = parent;
     tool.uId = reinterpret_cast<UINT_PTR>(label);
     GetWindowRect(label, &tool.rect);
@@ -40,7 +40,7 @@ void THints::addControl(HWND control, const std::wstring& text)
 {
     TTTOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.uFlags = TTF_IDISHWND;
     tool.hwnd = GetParent(control);
     tool.uId = reinterpret_cast<UINT_PTR>(control);
     tool.lpszText = const_cast<wchar_t*>(text.c_str());
@@ -58,6 +58,12 @@ void THints::moveArea(HWND parent, HWND label)
 {
     TTTOOLINFOW tool = AreaTool(parent, label);
     SendMessageW(tooltip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void THints::relay(const MSG& msg) const
+{
+    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
+        SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 }  // namespace ui

@@ -1,6 +1,11 @@
 // The window's hints: one tool-tip control of comctl32 that shows a control's
 // hint once the mouse has rested on it for the window's hint delay, for the
 // window's hint duration.
+//
+// The tool tip learns where the mouse is from the message loop (relay), not
+// by subclassing the controls and the window: a subclassed window pays for
+// it on every message it gets, and the window gets one from every label the
+// tick repaints.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +29,9 @@ public:
     // The hint of a label: an area of its parent, which gets the mouse there.
     void addArea(HWND parent, HWND label, const std::wstring& text);
     void moveArea(HWND parent, HWND label);
+
+    // Hands a mouse message of the window's controls to the tool tip.
+    void relay(const MSG& msg) const;
 
 private:
     HWND tooltip_ = nullptr;
