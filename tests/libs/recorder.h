@@ -29,4 +29,21 @@ public:
 private:
     velmorix_test::DynamicLibrary library_;
 };
+
+// One read's worth of values, by name, for RecorderControl::setValues.
+struct Reading {
+    std::array<double, kRecorderValues> v{};
+
+    Reading& connected(double state, double pid, double version = 209)
+    {
+        v[36] = state;
+        v[37] = version;
+        v[38] = pid;
+        return *this;
+    }
+    Reading& value(int ch, double reading) { v[ch] = reading; return *this; }
+    Reading& ref(int ch, double status) { v[12 + ch] = status; return *this; }
+    Reading& code(int ch, double error) { v[24 + ch] = error; return *this; }
+};
+
 #endif
