@@ -17,6 +17,7 @@
 #include "check/platform.h"
 #include "check/probe.h"
 #include "check/report.h"
+#include "common/wide_text.h"
 
 namespace check {
 
@@ -24,28 +25,6 @@ namespace {
 
 // The hidden first argument of the child, followed by the pipe's handle.
 constexpr const char* kChildFlag = "--child-pipe";
-
-std::string Utf8(const std::wstring& text)
-{
-    if (text.empty())
-        return "";
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size, nullptr,
-                        nullptr);
-    return utf8;
-}
-
-std::wstring Wide(const std::string& text)
-{
-    if (text.empty())
-        return L"";
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
 
 // One argument as CommandLineToArgvW reads it back: in quotes, with the
 // backslashes before a quote (and before the closing quote) doubled.
@@ -130,7 +109,7 @@ std::vector<std::string> CommandLineArguments(int, char**)
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
     for (int i = 0; i < count; ++i)
-        arguments.push_back(Utf8(wide[i]));
+        arguments.push_back(common::Utf8(wide[i]));
     LocalFree(wide);
     return arguments;
 }
@@ -147,7 +126,7 @@ std::string LoadedModulePath(device::ModuleHandle module)
     if (n == 0 || n >= path.size())
         return "";
     path.resize(n);
-    return Utf8(path);
+    return common::Utf8(path);
 }
 
 ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arguments, const LineSink& onLine)
@@ -159,10 +138,10 @@ ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arg
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
 
     const std::wstring program = ProgramPath();
-    std::wstring command = Quoted(program) + L" " + Wide(kChildFlag) + L" " +
+    std::wstring command = Quoted(program) + L" " + common::Wide(kChildFlag) + L" " +
                            std::to_wstring(reinterpret_cast<std::uintptr_t>(writeEnd));
     for (std::size_t i = 1; i < arguments.size(); ++i)
-        command += L" " + Quoted(Wide(arguments[i]));
+        command += L" " + Quoted(common::Wide(arguments[i]));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};

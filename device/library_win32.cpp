@@ -3,27 +3,12 @@
 
 #include <string>
 
+#include "common/wide_text.h"
 #include "device/loader.h"
 
 namespace device {
 
 namespace {
-
-std::wstring Widen(const std::string& text)
-{
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-    return wide;
-}
-
-std::string Narrow(const wchar_t* text, int length)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr, nullptr);
-    return narrow;
-}
 
 // The system's text for an error code, in the user's language, with the code.
 std::string SystemMessage(DWORD error)
@@ -32,7 +17,7 @@ std::string SystemMessage(DWORD error)
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length > 0 ? Narrow(text, static_cast<int>(length)) : std::string();
+    std::string message = length > 0 ? common::Utf8(std::wstring_view(text, length)) : std::string();
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
@@ -54,7 +39,7 @@ ModuleHandle OpenLibrary(const std::string& FileName, std::string& why)
 {
     // No dialog of the system's own when the file or its drive is missing.
     const UINT previousMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-    const HMODULE module = LoadLibraryExW(Widen(FileName).c_str(), nullptr, kSearch);
+    const HMODULE module = LoadLibraryExW(common::Wide(FileName).c_str(), nullptr, kSearch);
     const DWORD error = GetLastError();
     SetErrorMode(previousMode);
     if (module == nullptr)

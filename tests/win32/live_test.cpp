@@ -120,7 +120,7 @@ TEST_P(Win32PeriodEntry, EnterAcceptsOrRejectsAsTheLocaleSays)
         EXPECT_EQ(state.Periodenlaenge_double[4], e.taken);
         EXPECT_EQ(boxes.count(), 0u);
     }
-    EXPECT_EQ(form.Periodenlaenge[4]->text(), ui::Utf8(e.typed));
+    EXPECT_EQ(form.Periodenlaenge[4]->text(), common::Utf8(e.typed));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,7 +13,7 @@
 
 #include "ui/win32/application.h"
 #include "ui/win32/form1.h"
-#include "ui/win32/wide.h"
+#include "common/wide_text.h"
 
 namespace win32test {
 
@@ -44,7 +44,7 @@ inline std::string Text(HWND hwnd)
 {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
-    return ui::Utf8(text);
+    return common::Utf8(text);
 }
 
 inline std::wstring ClassOf(HWND hwnd)
@@ -212,7 +212,7 @@ inline std::string VisibleHint()
         return {};
     tool.lpszText = text;
     SendMessageW(tip, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
-    return ui::Utf8(text);
+    return common::Utf8(text);
 }
 
 // ---------------------------------------------------------------- boxes

@@ -128,7 +128,7 @@ TEST_F(Win32Window, FontsByCharacterHeight)
     EXPECT_EQ(RealisedFace(form.Periodenlaenge[0]->handle()), L"Tahoma");
     EXPECT_EQ(RealisedFace(form.Label12->handle()), L"Tahoma");
     const std::wstring arial = RealisedFace(form.Anzeige[0]->handle());
-    EXPECT_TRUE(arial == L"Arial" || arial == L"Liberation Sans") << ui::Utf8(arial);
+    EXPECT_TRUE(arial == L"Arial" || arial == L"Liberation Sans") << common::Utf8(arial);
     EXPECT_EQ(FontOf(form.Periodenlaenge[0]->handle()).face, L"Tahoma");
     EXPECT_EQ(FontOf(form.Periodenlaenge[0]->handle()).height, 10);
     EXPECT_EQ(FontOf(form.USB_DEVICE->handle()).face, L"Arial");

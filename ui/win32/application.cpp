@@ -4,7 +4,7 @@
 
 #include "ui/error_text.h"
 #include "ui/win32/form1.h"
-#include "ui/win32/wide.h"
+#include "common/wide_text.h"
 
 namespace ui {
 
@@ -30,13 +30,13 @@ std::string ApplicationTitleOfThisProgram()
         }
         path.resize(path.size() * 2);
     }
-    return ApplicationTitle(Utf8(path));
+    return ApplicationTitle(common::Utf8(path));
 }
 
 void ShowException(const std::exception_ptr& failure)
 {
-    const std::wstring text = Wide(ErrorBoxText(FailureMessage(failure)));
-    const std::wstring caption = Wide(ApplicationTitleOfThisProgram());
+    const std::wstring text = common::Wide(ErrorBoxText(FailureMessage(failure)));
+    const std::wstring caption = common::Wide(ApplicationTitleOfThisProgram());
     MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
 }
 
@@ -44,7 +44,7 @@ void ShowErrorMessage(const std::string& text)
 {
     // Task-modal: no owner, so Windows centres it on the screen, and every
     // window of the program waits for it.
-    MessageBoxW(nullptr, Wide(text).c_str(), L"Fehler", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    MessageBoxW(nullptr, common::Wide(text).c_str(), L"Fehler", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 TApplication::TApplication()

@@ -4,7 +4,7 @@
 
 #include "ui/win32/application.h"
 #include "ui/win32/hints.h"
-#include "ui/win32/wide.h"
+#include "common/wide_text.h"
 
 namespace ui {
 
@@ -50,7 +50,7 @@ FontCache::~FontCache()
 
 HFONT FontCache::get(const Font& font)
 {
-    const std::wstring face = Wide(font.face);
+    const std::wstring face = common::Wide(font.face);
     for (const Entry& e : fonts_)
         if (e.face == face && e.height == font.height && e.bold == font.bold)
             return e.font;
@@ -89,7 +89,7 @@ TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
       font_(row.font),
       fontSize_(PixelsToPoints(row.font.height)),
       hfont_(fonts.get(row.font)),
-      caption_(Wide(row.caption)),
+      caption_(common::Wide(row.caption)),
       textColour_(row.textColour ? ToColorRef(*row.textColour) : GetSysColor(COLOR_WINDOWTEXT)),
       rightAligned_(row.align == Align::Right),
       anchorX_(rightAligned_ ? row.left + row.width : row.left),
@@ -103,14 +103,14 @@ TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
     SetFont(hwnd_, hfont_);
     autoSize();
     if (row.showHint) {
-        hints_.addArea(parent, hwnd_, Wide(row.hint));
+        hints_.addArea(parent, hwnd_, common::Wide(row.hint));
         hint_ = true;
     }
 }
 
 void TLabel::setCaption(const std::string& caption)
 {
-    std::wstring wide = Wide(caption);
+    std::wstring wide = common::Wide(caption);
     if (wide == caption_)
         return;
     caption_ = std::move(wide);
@@ -120,7 +120,7 @@ void TLabel::setCaption(const std::string& caption)
 
 std::string TLabel::caption() const
 {
-    return Utf8(caption_);
+    return common::Utf8(caption_);
 }
 
 void TLabel::setFontSize(int points)
@@ -169,7 +169,7 @@ void TLabel::autoSize()
 
 // ---------------------------------------------------------------- TButton
 
-TButton::TButton(HWND parent, const Control& row, FontCache& fonts) : caption_(Wide(row.caption))
+TButton::TButton(HWND parent, const Control& row, FontCache& fonts) : caption_(common::Wide(row.caption))
 {
     attach(Create(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent, row, caption_), row.name);
     SetFont(hwnd_, fonts.get(row.font));
@@ -179,7 +179,7 @@ TButton::TButton(HWND parent, const Control& row, FontCache& fonts) : caption_(W
 
 void TButton::setCaption(const std::string& caption)
 {
-    std::wstring wide = Wide(caption);
+    std::wstring wide = common::Wide(caption);
     if (wide == caption_)
         return;
     caption_ = std::move(wide);
@@ -188,7 +188,7 @@ void TButton::setCaption(const std::string& caption)
 
 std::string TButton::caption() const
 {
-    return Utf8(caption_);
+    return common::Utf8(caption_);
 }
 
 void TButton::setEnabledState(bool enabled)
@@ -224,7 +224,7 @@ LRESULT CALLBACK TButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 TEdit::TEdit(HWND parent, const Control& row, FontCache& fonts)
 {
-    attach(Create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent, row, Wide(row.caption)),
+    attach(Create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent, row, common::Wide(row.caption)),
            row.name);
     SetFont(hwnd_, fonts.get(row.font.face ? row.font : Form1Window().font));
     SetWindowSubclass(hwnd_, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
@@ -232,14 +232,14 @@ TEdit::TEdit(HWND parent, const Control& row, FontCache& fonts)
 
 void TEdit::setTextChecked(const std::string& text)
 {
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = common::Wide(text);
     if (wide != WindowText(hwnd_))
         SetWindowTextW(hwnd_, wide.c_str());
 }
 
 std::string TEdit::text() const
 {
-    return Utf8(WindowText(hwnd_));
+    return common::Utf8(WindowText(hwnd_));
 }
 
 LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)

@@ -6,7 +6,7 @@
 #include "measure/measure.h"
 #include "ui/icon.h"
 #include "ui/win32/application.h"
-#include "ui/win32/wide.h"
+#include "common/wide_text.h"
 
 namespace ui {
 
@@ -72,7 +72,7 @@ TForm1::TForm1(measure::State& state) : state_(state)
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
     RECT frame{0, 0, window.clientWidth, window.clientHeight};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    hwnd_ = CreateWindowExW(0, MAKEINTATOM(FormClass()), Wide(window.title).c_str(), style, CW_USEDEFAULT,
+    hwnd_ = CreateWindowExW(0, MAKEINTATOM(FormClass()), common::Wide(window.title).c_str(), style, CW_USEDEFAULT,
                             CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                             nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -130,7 +130,7 @@ void TForm1::createChildren(const std::string& parentName, HWND parent)
         case Kind::Panel: made = std::make_unique<TPanel>(parent, *c); break;
         }
         if (c->showHint && c->kind != Kind::Label)
-            hints_.addControl(made->handle(), Wide(c->hint));
+            hints_.addControl(made->handle(), common::Wide(c->hint));
         TControl* control = made.get();
         controls_.push_back(std::move(made));
         keep(*c, control);

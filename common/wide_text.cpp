@@ -1,10 +1,10 @@
-#include "ui/win32/wide.h"
+#include "common/wide_text.h"
 
 #include <windows.h>
 
-namespace ui {
+namespace common {
 
-std::wstring Wide(const std::string& utf8)
+std::wstring Wide(std::string_view utf8)
 {
     if (utf8.empty())
         return {};
@@ -14,7 +14,7 @@ std::wstring Wide(const std::string& utf8)
     return wide;
 }
 
-std::string Utf8(const std::wstring& wide)
+std::string Utf8(std::wstring_view wide)
 {
     if (wide.empty())
         return {};
@@ -26,4 +26,4 @@ std::string Utf8(const std::wstring& wide)
     return utf8;
 }
 
-}  // namespace ui
+}  // namespace common
