@@ -1,0 +1,41 @@
+# Sourced by the scripts that run the program on a private X server:
+# tests/e2e/smoke.sh, scripts/measure-run and scripts/soak.
+#
+#   wait_for SECONDS COMMAND...   runs COMMAND every 0.1 s until it succeeds;
+#                                 false when SECONDS have passed first
+#   start_xvfb WORK               starts Xvfb on a free display, waits for it
+#                                 and exports DISPLAY; its pid is in $xvfb and
+#                                 its log in WORK/xvfb.log. Also points the
+#                                 simulator's control file into WORK (apart
+#                                 from any other simulator on this machine)
+#                                 and unsets QT_QPA_PLATFORM. False when the
+#                                 server did not start within 20 s.
+#   stop_xvfb                     ends that server, if it runs
+
+wait_for() {
+  local limit=$(($1 * 10)) i
+  shift
+  for ((i = 0; i < limit; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+xvfb=""
+
+start_xvfb() {
+  local work=$1
+  command -v Xvfb >/dev/null || { echo "Xvfb is not installed; run scripts/install-deps" >&2; return 1; }
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  wait_for 20 test -s "$work/display" || return 1
+  export DISPLAY=":$(head -n1 "$work/display")"
+  export XDG_RUNTIME_DIR="$work"
+  unset QT_QPA_PLATFORM
+}
+
+stop_xvfb() {
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  xvfb=""
+}
