@@ -43,7 +43,10 @@ void TTimer::setEnabled(bool enabled)
     if (enabled == enabled_ || (enabled && stopped_))
         return;
     enabled_ = enabled;
-    arm(enabled);
+    if (enabled)
+        start();
+    else
+        stop();
 }
 
 void TTimer::stopForGood()
@@ -52,37 +55,41 @@ void TTimer::stopForGood()
     stopped_ = true;
 }
 
-void TTimer::arm(bool on)
+// A fresh interval from now.
+void TTimer::start()
 {
-    if (armTimerfd(on))
-        return;
-    if (on)
-        fallback_.start();
-    else
-        fallback_.stop();
+    if (fd_ >= 0) {
+        if (setTimerfd(intervalMs_)) {
+            armed_ = true;
+            return;
+        }
+        dropTimerfd("timerfd_settime");
+    }
+    fallback_.start();
 }
 
-// Returns false where the timerfd does not serve (any more).
-bool TTimer::armTimerfd(bool on)
+void TTimer::stop()
+{
+    if (fd_ < 0) {
+        fallback_.stop();
+        return;
+    }
+    // A timer whose expiry has been taken runs no more; one still running
+    // is disarmed, which also drops an expiry that is due but not yet taken.
+    if (!armed_)
+        return;
+    armed_ = false;
+    if (!setTimerfd(0))
+        dropTimerfd("timerfd_settime");
+}
+
+// Arms the timerfd for one expiry in `ms` milliseconds, or disarms it for 0.
+bool TTimer::setTimerfd([[maybe_unused]] int ms)
 {
 #ifdef __linux__
-    if (fd_ < 0)
-        return false;
-    const long ns = on ? intervalMs_ * 1000000L : 0;
-    const timespec period{ns / 1000000000L, ns % 1000000000L};
-    const itimerspec schedule{period, period};
-    if (timerfd_settime(fd_, 0, &schedule, nullptr) != 0) {
-        dropTimerfd("timerfd_settime");
-        return false;
-    }
-    // Switched off, an expiry already due is dropped with it.
-    std::uint64_t due;
-    if (!on)
-        while (read(fd_, &due, sizeof due) > 0) {
-        }
-    return true;
+    const itimerspec once{{0, 0}, {ms / 1000, (ms % 1000) * 1000000L}};
+    return timerfd_settime(fd_, 0, &once, nullptr) == 0;
 #else
-    (void)on;
     return false;
 #endif
 }
@@ -98,19 +105,28 @@ void TTimer::dropTimerfd([[maybe_unused]] const char* what)
     notifier_ = nullptr;
     close(fd_);
     fd_ = -1;
+    armed_ = false;
 #endif
 }
 
 void TTimer::expired()
 {
 #ifdef __linux__
-    // Several expiries missed while the program was busy make one tick.
-    std::uint64_t due = 0;
-    if (fd_ >= 0 && read(fd_, &due, sizeof due) <= 0)
-        return;
+    if (fd_ >= 0) {
+        // Nothing to take: the timer was switched off (or on afresh) after
+        // the expiry had woken the event loop.
+        std::uint64_t due = 0;
+        if (read(fd_, &due, sizeof due) <= 0)
+            return;
+        armed_ = false;
+    }
 #endif
-    if (enabled_ && OnTimer)
+    if (!enabled_)
+        return;
+    if (OnTimer)
         Dispatch(OnTimer);
+    if (enabled_ && fd_ >= 0 && !armed_)
+        start();
 }
 
 }  // namespace ui
