@@ -5,6 +5,9 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
+#include <QtMath>
+
+#include <algorithm>
 
 #include "ui/description.h"
 #include "ui/qt/application.h"
@@ -91,16 +94,27 @@ void TLabel::setHint(const QString& hint, int durationMs)
     parentWidget()->installEventFilter(&LabelHints::instance());
 }
 
+QSize TLabel::textSize() const
+{
+    const QFontMetricsF metrics(font());
+    const QString caption = text();
+    qreal width = metrics.horizontalAdvance(caption);
+    if (!caption.isEmpty())
+        width -= std::min<qreal>(0.0, metrics.rightBearing(caption.back()));
+    return {qCeil(width), qCeil(metrics.height())};
+}
+
 void TLabel::autoSize()
 {
-    const QSize size = sizeHint();
+    const QSize size = textSize();
     QRect r = geometry();
     if (alignment() & Qt::AlignRight)
         r.setLeft(r.right() + 1 - size.width());
     else
         r.setWidth(size.width());
     r.setHeight(size.height());
-    setGeometry(r);
+    if (r != geometry())
+        setGeometry(r);
 }
 
 // ---------------------------------------------------------------- TButton

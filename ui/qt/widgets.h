@@ -40,6 +40,12 @@ public:
     // The hint shown while the mouse rests on the label's own area (not on
     // a control that lies over it).
     void setHint(const QString& hint, int durationMs);
+    // The size the caption takes in the label's font: what QLabel's
+    // sizeHint() gives for one line of plain text, without laying the text
+    // out (the value labels size themselves on every tick, and a layout
+    // costs five times as much): the shaped text's advance, widened by the
+    // overhang of its last glyph, and the font's line height.
+    QSize textSize() const;
 
 private:
     void autoSize();
