@@ -23,9 +23,35 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <array>
 #include <functional>
+#include <string_view>
 
 namespace ui {
+
+// What a label needs of its font to size itself: the line height, and the
+// widths of number texts without shaping them each time. In a font where no
+// two characters of a number text kern, such a text is as wide as the sum
+// of its characters' advances, widened by the overhang of its last glyph.
+// Taken once per font and shared by all labels in that font.
+class CaptionMetrics {
+public:
+    static const CaptionMetrics& of(const QFont& font);
+
+    int lineHeight() const { return lineHeight_; }
+    // The caption's width, or -1 when it must be shaped to tell.
+    qreal numberWidth(const QString& caption) const;
+
+private:
+    static constexpr std::u16string_view kChars = u"0123456789,.-+E";
+
+    explicit CaptionMetrics(const QFont& font);
+
+    int lineHeight_ = 0;
+    bool kernFree_ = false;
+    std::array<qreal, kChars.size()> advance_{};
+    std::array<qreal, kChars.size()> rightBearing_{};
+};
 
 class TLabel : public QLabel {
 public:
@@ -42,14 +68,18 @@ public:
     void setHint(const QString& hint, int durationMs);
     // The size the caption takes in the label's font: what QLabel's
     // sizeHint() gives for one line of plain text, without laying the text
-    // out (the value labels size themselves on every tick, and a layout
-    // costs five times as much): the shaped text's advance, widened by the
-    // overhang of its last glyph, and the font's line height.
+    // out (the value labels size themselves on every tick): the text's
+    // advance, widened by the overhang of its last glyph, and the font's
+    // line height. Number texts are not even shaped (CaptionMetrics).
     QSize textSize() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void autoSize();
     int fontSize_ = 0;
+    mutable const CaptionMetrics* metrics_ = nullptr;  // of the current font
 };
 
 class TButton : public QPushButton {
