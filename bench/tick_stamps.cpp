@@ -13,6 +13,7 @@
 //   start -> read        the tick up to the device read (timer off, slot 4)
 //   read                 the library's sensorwert call
 //   read -> re-arm       identification, header, evaluation, display writes
+//     of which writes    the time inside the window's operations
 //   re-arm -> end        the rest of the handler
 //   end -> asleep        until the event loop waits again (the repaint, if
 //                        it follows at once)
@@ -63,6 +64,7 @@ struct Tick {
     double rearm = 0;      // the tick has switched the timer on again
     double end = 0;        // the handler has returned
     double asleep = 0;     // the event loop next waits, after the tick
+    double writes = 0;     // time spent in the window's operations, read -> re-arm
     int paints = 0;        // paint events between this tick and the next
 };
 
@@ -111,7 +113,7 @@ struct StampedRead<void(QV_CALL*)(Args...)> {
 using Read = StampedRead<qv_sensorwert_fn>;
 
 // The window's controls as the tick sees them, with a stamp when the tick
-// switches the timer on again.
+// switches the timer on again, and the time the other operations take.
 class StampedControls : public measure::Controls {
 public:
     explicit StampedControls(ui::TForm1& form) : form_(form) {}
@@ -122,20 +124,50 @@ public:
         if (enabled && !ticks.empty())
             ticks.back().rearm = Now();
     }
-    void setHeaderCaption(const std::string& caption) override { form_.setHeaderCaption(caption); }
+    void setHeaderCaption(const std::string& caption) override
+    {
+        timed([&] { form_.setHeaderCaption(caption); });
+    }
     void setValueCaption(int ch, const std::string& caption) override
     {
-        form_.setValueCaption(ch, caption);
+        timed([&] { form_.setValueCaption(ch, caption); });
     }
-    void setValueFontSize(int ch, int points) override { form_.setValueFontSize(ch, points); }
-    void setStatusColour(int ch, measure::Colour colour) override { form_.setStatusColour(ch, colour); }
-    void setRefCaption(int ch, const std::string& caption) override { form_.setRefCaption(ch, caption); }
-    void setRefEnabled(int ch, bool enabled) override { form_.setRefEnabled(ch, enabled); }
-    void setPeriodPanelVisible(bool visible) override { form_.setPeriodPanelVisible(visible); }
+    void setValueFontSize(int ch, int points) override
+    {
+        timed([&] { form_.setValueFontSize(ch, points); });
+    }
+    void setStatusColour(int ch, measure::Colour colour) override
+    {
+        timed([&] { form_.setStatusColour(ch, colour); });
+    }
+    void setRefCaption(int ch, const std::string& caption) override
+    {
+        timed([&] { form_.setRefCaption(ch, caption); });
+    }
+    void setRefEnabled(int ch, bool enabled) override
+    {
+        timed([&] { form_.setRefEnabled(ch, enabled); });
+    }
+    void setPeriodPanelVisible(bool visible) override
+    {
+        timed([&] { form_.setPeriodPanelVisible(visible); });
+    }
     std::string periodText(int ch) const override { return form_.periodText(ch); }
-    void setPeriodText(int ch, const std::string& text) override { form_.setPeriodText(ch, text); }
+    void setPeriodText(int ch, const std::string& text) override
+    {
+        timed([&] { form_.setPeriodText(ch, text); });
+    }
 
 private:
+    template <typename Operation>
+    static void timed(Operation operation)
+    {
+        const double start = Now();
+        operation();
+        if (!ticks.empty())
+            ticks.back().writes += Now() - start;
+    }
+
     ui::TForm1& form_;
 };
 
@@ -174,7 +206,7 @@ void PrintRow(const char* name, const std::vector<double>& v)
 // the timer (all but the first).
 void Report(double intervalUs)
 {
-    std::vector<double> arm, late, wake, before, read, after, rest, post, period, paints;
+    std::vector<double> arm, late, wake, before, read, after, writes, rest, post, period, paints;
     for (std::size_t i = 1; i + 1 < ticks.size(); ++i) {
         const Tick& p = ticks[i - 1];
         const Tick& t = ticks[i];
@@ -187,6 +219,7 @@ void Report(double intervalUs)
         before.push_back(t.readStart - t.start);
         read.push_back(t.readEnd - t.readStart);
         after.push_back(t.rearm - t.readEnd);
+        writes.push_back(t.writes);
         rest.push_back(t.end - t.rearm);
         post.push_back(t.asleep - t.end);
         period.push_back(t.start - p.start);
@@ -206,6 +239,7 @@ void Report(double intervalUs)
     PrintRow("start -> read", before);
     PrintRow("read", read);
     PrintRow("read -> re-arm", after);
+    PrintRow("  of which writes", writes);
     PrintRow("period", period);
     std::printf("not in the period:\n");
     PrintRow("re-arm -> end", rest);
