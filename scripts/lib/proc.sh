@@ -2,22 +2,20 @@
 # process, and the arithmetic of CPU use.
 #
 #   monotonic                  seconds since boot, from a clock that never jumps
-#   cpu_ticks PID              user + system time of PID, in clock ticks
+#   cpu_ns PID                 time PID's threads have run on a CPU, in ns
+#                              (the scheduler's own account, exact to the
+#                              nanosecond, where the user and system times
+#                              of /proc/PID/stat count whole clock ticks)
 #   rss_kib PID FIELD          FIELD of /proc/PID/status (VmRSS, VmHWM), in KiB
-#   cpu_percent C0 C1 T0 T1    CPU use in % of one core between two samples
+#   cpu_percent N0 N1 T0 T1    CPU use in % of one core between two samples
+#                              N0, N1 (cpu_ns) taken at T0, T1 (monotonic)
 
 monotonic() { awk '{ print $1 }' /proc/uptime; }
 
-cpu_ticks() {
-  local stat
-  stat=$(cat "/proc/$1/stat")
-  stat=${stat##*) }  # the fields after the program name
-  awk '{ print $12 + $13 }' <<<"$stat"
-}
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d", n }'; }
 
 rss_kib() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
 cpu_percent() {
-  awk -v c="$(($2 - $1))" -v k="$(getconf CLK_TCK)" -v a="$3" -v b="$4" \
-    'BEGIN { printf "%.1f", 100 * c / k / (b - a) }'
+  awk -v n="$(($2 - $1))" -v a="$3" -v b="$4" 'BEGIN { printf "%.2f", 100 * n / 1e9 / (b - a) }'
 }
