@@ -6,10 +6,12 @@
 // monotonic clock, and prints how the period from one tick to the next
 // divides up:
 //
-//   re-arm -> expiry     the 10 ms interval the tick started when it switched
-//                        the timer on again (the expiry is re-arm + interval)
-//   expiry -> wake       until the event loop's poll() returns
-//   wake -> start        until the timer's handler is running
+//   re-arm -> deadline   the 10 ms interval the tick started when it switched
+//                        the timer on again
+//   deadline -> wake     until the event loop's poll() returns; below 0 when
+//                        the timer asked for its expiry early enough
+//   wake -> start        until the timer's handler is running, with any wait
+//                        for the deadline
 //   start -> read        the tick up to the device read (timer off, slot 4)
 //   read                 the library's sensorwert call
 //   read -> re-arm       identification, header, evaluation, display writes
@@ -212,9 +214,9 @@ void Report(double intervalUs)
         const Tick& t = ticks[i];
         if (p.rearm == 0 || t.readStart == 0 || t.rearm == 0)
             continue;
-        const double expiry = p.rearm + intervalUs;
-        arm.push_back(expiry - p.rearm);
-        late.push_back(t.wake - expiry);
+        const double deadline = p.rearm + intervalUs;
+        arm.push_back(deadline - p.rearm);
+        late.push_back(t.wake - deadline);
         wake.push_back(t.start - t.wake);
         before.push_back(t.readStart - t.start);
         read.push_back(t.readEnd - t.readStart);
@@ -233,8 +235,8 @@ void Report(double intervalUs)
     std::printf("%zu ticks, %.2f ticks/s\n", period.size(),
                 1e6 * static_cast<double>(ticks.size() - 3) / span);
     std::printf("%-22s %9s %9s %9s %9s %9s\n", "microseconds", "median", "mean", "p90", "p99", "max");
-    PrintRow("re-arm -> expiry", arm);
-    PrintRow("expiry -> wake", late);
+    PrintRow("re-arm -> deadline", arm);
+    PrintRow("deadline -> wake", late);
     PrintRow("wake -> start", wake);
     PrintRow("start -> read", before);
     PrintRow("read", read);

@@ -150,13 +150,35 @@ private:
     std::size_t wanted_ = 0;
 };
 
+// Over a couple of seconds: the timer asks for its expiry a little early to
+// make up for the kernel's wake-up lateness, and a wake-up that comes before
+// the interval's end anyway must wait for it.
 TEST_F(TimerTest, EverySwitchOnStartsAFreshInterval)
 {
     tickLikeTimer1Timer();
     switchOn();
-    ASSERT_TRUE(runUntilTicks(20));
+    ASSERT_TRUE(runUntilTicks(200));
     timer.setEnabled(false);
     expectFreshIntervals();
+}
+
+// The lead is the least of the recent latenesses, within bounds.
+TEST(WakeUpLead, TheLeastOfTheRecentLatenessesWithinBounds)
+{
+    ui::WakeUpLead lead;
+    EXPECT_EQ(lead.ns(), 0);
+    lead.record(80'000);
+    lead.record(60'000);
+    lead.record(900'000);
+    EXPECT_EQ(lead.ns(), 60'000);
+    for (int i = 0; i < ui::WakeUpLead::kSamples - 1; ++i)
+        lead.record(70'000);
+    EXPECT_EQ(lead.ns(), 70'000);  // 60 us has left the window
+    for (int i = 0; i < ui::WakeUpLead::kSamples; ++i)
+        lead.record(5'000'000);
+    EXPECT_EQ(lead.ns(), ui::WakeUpLead::kMaxNs);
+    lead.record(-1);
+    EXPECT_EQ(lead.ns(), 0);
 }
 
 TEST_F(TimerTest, SwitchingOnAgainDropsTheExpiryThatWasDue)

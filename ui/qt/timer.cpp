@@ -1,5 +1,6 @@
 #include "ui/qt/timer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -7,12 +8,34 @@
 
 #ifdef __linux__
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
 #include "ui/qt/application.h"
 
 namespace ui {
+
+namespace {
+
+#ifdef __linux__
+std::int64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+#endif
+
+}  // namespace
+
+void WakeUpLead::record(std::int64_t latenessNs)
+{
+    samples_[static_cast<std::size_t>(next_)] = std::clamp<std::int64_t>(latenessNs, 0, kMaxNs);
+    next_ = (next_ + 1) % kSamples;
+    count_ = std::min(count_ + 1, kSamples);
+    lead_ = *std::min_element(samples_.begin(), samples_.begin() + count_);
+}
 
 TTimer::TTimer(QObject* parent, int intervalMs) : QObject(parent), intervalMs_(intervalMs)
 {
@@ -58,13 +81,17 @@ void TTimer::stopForGood()
 // A fresh interval from now.
 void TTimer::start()
 {
+#ifdef __linux__
     if (fd_ >= 0) {
-        if (setTimerfd(intervalMs_)) {
+        deadlineNs_ = MonotonicNs() + intervalMs_ * 1'000'000LL;
+        expiryNs_ = deadlineNs_ - lead_.ns();
+        if (setTimerfd(expiryNs_)) {
             armed_ = true;
             return;
         }
         dropTimerfd("timerfd_settime");
     }
+#endif
     fallback_.start();
 }
 
@@ -83,12 +110,13 @@ void TTimer::stop()
         dropTimerfd("timerfd_settime");
 }
 
-// Arms the timerfd for one expiry in `ms` milliseconds, or disarms it for 0.
-bool TTimer::setTimerfd([[maybe_unused]] int ms)
+// Arms the timerfd for one expiry at `atNs` on the monotonic clock, or
+// disarms it for 0.
+bool TTimer::setTimerfd([[maybe_unused]] std::int64_t atNs)
 {
 #ifdef __linux__
-    const itimerspec once{{0, 0}, {ms / 1000, (ms % 1000) * 1000000L}};
-    return timerfd_settime(fd_, 0, &once, nullptr) == 0;
+    const itimerspec once{{0, 0}, {atNs / 1'000'000'000LL, atNs % 1'000'000'000LL}};
+    return timerfd_settime(fd_, TFD_TIMER_ABSTIME, &once, nullptr) == 0;
 #else
     return false;
 #endif
@@ -119,6 +147,13 @@ void TTimer::expired()
         if (read(fd_, &due, sizeof due) <= 0)
             return;
         armed_ = false;
+        if (!enabled_)
+            return;
+        const std::int64_t woke = MonotonicNs();
+        lead_.record(woke - expiryNs_);
+        // Woken before the interval's end: the rest, at most the lead, on the clock.
+        while (MonotonicNs() < deadlineNs_) {
+        }
     }
 #endif
     if (!enabled_)
