@@ -72,7 +72,7 @@ CaptionMetrics::CaptionMetrics(const QFont& font)
     lineHeight_ = qCeil(metrics.height());
     for (std::size_t i = 0; i < kChars.size(); ++i) {
         advance_[i] = metrics.horizontalAdvance(kChars[i]);
-        rightBearing_[i] = metrics.rightBearing(kChars[i]);
+        overhang_ = std::max(overhang_, -metrics.rightBearing(kChars[i]));
     }
     // Any two of the characters side by side take exactly their two
     // advances, or shaping must decide.
@@ -89,17 +89,13 @@ qreal CaptionMetrics::numberWidth(const QString& caption) const
     if (!kernFree_)
         return -1;
     qreal width = 0;
-    std::size_t last = 0;
     for (const QChar c : caption) {
         const std::size_t i = kChars.find(c.unicode());
         if (i == std::u16string_view::npos)
             return -1;
         width += advance_[i];
-        last = i;
     }
-    if (!caption.isEmpty())
-        width -= std::min<qreal>(0.0, rightBearing_[last]);
-    return width;
+    return caption.isEmpty() ? 0 : width + overhang_;
 }
 
 TLabel::TLabel(QWidget* parent, Qt::Alignment alignment) : QLabel(parent)
@@ -112,8 +108,7 @@ TLabel::TLabel(QWidget* parent, Qt::Alignment alignment) : QLabel(parent)
 
 void TLabel::setCaption(const QString& caption)
 {
-    if (caption == text())
-        return;
+    // QLabel ignores a caption it already shows; the size then stays.
     setText(caption);
     autoSize();
 }

@@ -32,14 +32,17 @@ namespace ui {
 // What a label needs of its font to size itself: the line height, and the
 // widths of number texts without shaping them each time. In a font where no
 // two characters of a number text kern, such a text is as wide as the sum
-// of its characters' advances, widened by the overhang of its last glyph.
+// of its characters' advances, widened by the most any of them reaches past
+// its advance (the 4 of Arial bold by a pixel): whatever its last digit, the
+// text fits, and a moving value keeps its label's size while its number of
+// digits stays, so the label is neither resized nor moved on every tick.
 // Taken once per font and shared by all labels in that font.
 class CaptionMetrics {
 public:
     static const CaptionMetrics& of(const QFont& font);
 
     int lineHeight() const { return lineHeight_; }
-    // The caption's width, or -1 when it must be shaped to tell.
+    // The width of a number caption, or -1 when it must be shaped to tell.
     qreal numberWidth(const QString& caption) const;
 
 private:
@@ -50,7 +53,7 @@ private:
     int lineHeight_ = 0;
     bool kernFree_ = false;
     std::array<qreal, kChars.size()> advance_{};
-    std::array<qreal, kChars.size()> rightBearing_{};
+    qreal overhang_ = 0;  // the most any of the characters reaches past its advance
 };
 
 class TLabel : public QLabel {
@@ -66,11 +69,12 @@ public:
     // The hint shown while the mouse rests on the label's own area (not on
     // a control that lies over it).
     void setHint(const QString& hint, int durationMs);
-    // The size the caption takes in the label's font: what QLabel's
-    // sizeHint() gives for one line of plain text, without laying the text
-    // out (the value labels size themselves on every tick): the text's
-    // advance, widened by the overhang of its last glyph, and the font's
-    // line height. Number texts are not even shaped (CaptionMetrics).
+    // The size the caption takes in the label's font, found without laying
+    // the text out (the value labels size themselves on every tick): what
+    // QLabel's sizeHint() gives for one line of plain text, the text's
+    // advance widened by the overhang of its last glyph, and the font's line
+    // height. A number caption is not even shaped, and takes the width its
+    // widest last digit would (CaptionMetrics), at most a pixel or so more.
     QSize textSize() const;
 
 protected:
