@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -203,6 +205,40 @@ TEST_F(TimerTest, NoTickWhileOff)
 
     timer.setEnabled(true);
     EXPECT_TRUE(runUntilTicks(1));
+}
+
+// A tick that shows a box runs the event loop inside its handler, with the
+// timer off and its expiry not yet taken: the loop must sleep there, not
+// wake again and again for that expiry; and no tick nests in it, even
+// from a handler that leaves the timer on.
+TEST_F(TimerTest, TheEventLoopInsideAHandlerSleepsAndNoTickNests)
+{
+    for (const bool switchOff : {true, false}) {
+        SCOPED_TRACE(switchOff ? "handler switches the timer off" : "handler leaves the timer on");
+        ticks.clear();
+        int depth = 0;
+        int deepest = 0;
+        int wakes = 0;
+        onTick = [&] {
+            if (switchOff)
+                timer.setEnabled(false);
+            deepest = std::max(deepest, ++depth);
+            const auto connection = QObject::connect(QAbstractEventDispatcher::instance(),
+                                                     &QAbstractEventDispatcher::awake, [&] { ++wakes; });
+            QEventLoop box;
+            QTimer::singleShot(5 * kIntervalMs, &box, &QEventLoop::quit);
+            box.exec();
+            QObject::disconnect(connection);
+            --depth;
+            if (switchOff)
+                timer.setEnabled(true);
+        };
+        timer.setEnabled(true);
+        ASSERT_TRUE(runUntilTicks(3));
+        timer.setEnabled(false);
+        EXPECT_EQ(deepest, 1);
+        EXPECT_LT(wakes, 3 * 20);  // a few per box; a spinning loop wakes thousands of times
+    }
 }
 
 TEST_F(TimerTest, KeepsTickingWhileLeftOn)

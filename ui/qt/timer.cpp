@@ -137,19 +137,32 @@ void TTimer::dropTimerfd([[maybe_unused]] const char* what)
 #endif
 }
 
+// Takes the expiry the timerfd holds, if any, so that the event loop does
+// not wake for it again.
+void TTimer::takeExpiry()
+{
+#ifdef __linux__
+    std::uint64_t due = 0;
+    while (read(fd_, &due, sizeof due) > 0) {
+    }
+#endif
+}
+
 void TTimer::expired()
 {
 #ifdef __linux__
     if (fd_ >= 0) {
-        // Nothing to take: the timer was switched off (or on afresh) after
-        // the expiry had woken the event loop.
-        std::uint64_t due = 0;
-        if (read(fd_, &due, sizeof due) <= 0)
+        const std::int64_t woke = MonotonicNs();
+        // An expiry no tick waits for: the timer was switched off since, or
+        // this is a box inside the tick's handler running the event loop.
+        if (!armed_ || !enabled_) {
+            takeExpiry();
+            return;
+        }
+        // Woken for an expiry that a fresh switch-on has replaced since.
+        if (woke < expiryNs_)
             return;
         armed_ = false;
-        if (!enabled_)
-            return;
-        const std::int64_t woke = MonotonicNs();
         lead_.record(woke - expiryNs_);
         // Woken before the interval's end: the rest, at most the lead, on the clock.
         while (MonotonicNs() < deadlineNs_) {
@@ -160,8 +173,14 @@ void TTimer::expired()
         return;
     if (OnTimer)
         Dispatch(OnTimer);
-    if (enabled_ && fd_ >= 0 && !armed_)
-        start();
+    // The expiry stays in the timerfd while the handler runs: switching on
+    // again drops it with the system call that starts the next interval.
+    // When nothing did, it is taken now.
+    if (fd_ >= 0 && !armed_) {
+        takeExpiry();
+        if (enabled_)
+            start();
+    }
 }
 
 }  // namespace ui
