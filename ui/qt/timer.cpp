@@ -101,8 +101,9 @@ void TTimer::stop()
         fallback_.stop();
         return;
     }
-    // A timer whose expiry has been taken runs no more; one still running
-    // is disarmed, which also drops an expiry that is due but not yet taken.
+    // A timer whose expiry has come runs no more (the handler's end takes
+    // that expiry, if no new interval has dropped it); one still running is
+    // disarmed, which also drops an expiry that is due but not yet handled.
     if (!armed_)
         return;
     armed_ = false;
@@ -165,8 +166,9 @@ void TTimer::expired()
         armed_ = false;
         lead_.record(woke - expiryNs_);
         // Woken before the interval's end: the rest, at most the lead, on the clock.
-        while (MonotonicNs() < deadlineNs_) {
-        }
+        if (woke < deadlineNs_)
+            while (MonotonicNs() < deadlineNs_) {
+            }
     }
 #endif
     if (!enabled_)

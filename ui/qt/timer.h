@@ -5,18 +5,21 @@
 // On Linux it waits on a timerfd, to the microsecond: Qt's own timers round
 // the remaining wait up to whole milliseconds each time the event loop goes
 // to sleep, so a repaint that follows a tick would lengthen every interval.
+//
 // The timerfd is armed for one expiry at a time, and the expiry is left in
 // it while the handler runs: a tick that switches the timer off and on
 // again, as Timer1Timer does, then costs one system call, the one that
 // starts the next interval (and drops the old expiry with it). A handler
 // that leaves the timer on gets its next tick one interval after it
 // returns; no tick comes while a handler runs.
+//
 // The kernel wakes the event loop some tens of microseconds after an expiry
 // (more on a virtual machine), and that lateness would add to every period:
 // the timerfd is asked to expire a little before the interval ends (by the
 // WakeUpLead), and a tick that wakes before the end waits out the rest on
 // the clock. So a tick follows the end of its interval closely and never
 // comes before it.
+//
 // Where there is no timerfd, or it fails, a precise QTimer serves.
 #pragma once
 
