@@ -7,12 +7,12 @@ set -euo pipefail
 
 program=$1
 xclose=$2
+. "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 work=$(mktemp -d)
-xvfb=""
 app=""
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,23 +25,8 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command in the remaining arguments.
-wait_for() {
-  local limit=$(($1 * 10))
-  shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export XDG_RUNTIME_DIR="$work"
-unset QT_QPA_PLATFORM QUELLVANZ_SIM
+start_xvfb "$work" || fail "Xvfb did not start"
+unset QUELLVANZ_SIM
 export QUELLVANZ_SIM_LOG="$work/sim.log"
 
 "$program" >"$work/app.log" 2>&1 &

@@ -302,6 +302,24 @@ TEST_F(Evaluation, DecimalPlacesComeFromTheChannel)
     EXPECT_EQ(c.valueCaption[4], "2,50000");
 }
 
+// A still value keeps its text only while what the text is made of stays:
+// its decimal places and the decimal separator.
+TEST_F(Evaluation, TextOfAStillValueFollowsDecimalPlacesAndSeparator)
+{
+    AllChannelsQuiet(4, kM2);
+    device.reading[5] = 2.5;
+    s.Nachkommastellen[5] = 3;
+    Tick();
+    EXPECT_EQ(c.valueCaption[5], "2,500");
+    s.Nachkommastellen[5] = 1;
+    Tick();
+    EXPECT_EQ(c.valueCaption[5], "2,5");
+    common::FormatSettings.DecimalSeparator = U'.';
+    Tick();
+    EXPECT_EQ(c.valueCaption[5], "2.5");
+    EXPECT_EQ(s.Zaehler_str[5], "2.5");
+}
+
 // ---- Slots 9 to 12 ----------------------------------------------------------
 
 TEST_F(Evaluation, SlotsNineToTwelveAreNeverTouched)

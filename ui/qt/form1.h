@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "measure/controls.h"
 #include "measure/state.h"
@@ -70,8 +71,24 @@ private:
     void PeriodenlaengeExit(int ch);
     void PeriodenlaengeKeyPress(int ch, char16_t& key);
 
+    // What the readout's operations last put into the controls, side by
+    // side: a tick that changes nothing compares with this and touches no
+    // widget. After creation the controls change only through these
+    // operations, so it always matches them.
+    struct Shown {
+        std::string header;
+        std::array<std::string, 8> value;
+        std::array<int, 8> valueFontSize{};
+        std::array<measure::Colour, 8> status{};
+        std::array<std::string, 8> refCaption;
+        std::array<bool, 8> refEnabled{};
+        bool periodPanelVisible = true;
+    };
+    void rememberShown();
+
     measure::State& state_;
     bool activated_ = false;
+    Shown shown_;
 };
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/qt/timer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -7,12 +8,34 @@
 
 #ifdef __linux__
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
 #include "ui/qt/application.h"
 
 namespace ui {
+
+namespace {
+
+#ifdef __linux__
+std::int64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+}
+#endif
+
+}  // namespace
+
+void WakeUpLead::record(std::int64_t latenessNs)
+{
+    samples_[static_cast<std::size_t>(next_)] = std::clamp<std::int64_t>(latenessNs, 0, kMaxNs);
+    next_ = (next_ + 1) % kSamples;
+    count_ = std::min(count_ + 1, kSamples);
+    lead_ = *std::min_element(samples_.begin(), samples_.begin() + count_);
+}
 
 TTimer::TTimer(QObject* parent, int intervalMs) : QObject(parent), intervalMs_(intervalMs)
 {
@@ -43,7 +66,10 @@ void TTimer::setEnabled(bool enabled)
     if (enabled == enabled_ || (enabled && stopped_))
         return;
     enabled_ = enabled;
-    arm(enabled);
+    if (enabled)
+        start();
+    else
+        stop();
 }
 
 void TTimer::stopForGood()
@@ -52,37 +78,47 @@ void TTimer::stopForGood()
     stopped_ = true;
 }
 
-void TTimer::arm(bool on)
-{
-    if (armTimerfd(on))
-        return;
-    if (on)
-        fallback_.start();
-    else
-        fallback_.stop();
-}
-
-// Returns false where the timerfd does not serve (any more).
-bool TTimer::armTimerfd(bool on)
+// A fresh interval from now.
+void TTimer::start()
 {
 #ifdef __linux__
-    if (fd_ < 0)
-        return false;
-    const long ns = on ? intervalMs_ * 1000000L : 0;
-    const timespec period{ns / 1000000000L, ns % 1000000000L};
-    const itimerspec schedule{period, period};
-    if (timerfd_settime(fd_, 0, &schedule, nullptr) != 0) {
-        dropTimerfd("timerfd_settime");
-        return false;
-    }
-    // Switched off, an expiry already due is dropped with it.
-    std::uint64_t due;
-    if (!on)
-        while (read(fd_, &due, sizeof due) > 0) {
+    if (fd_ >= 0) {
+        deadlineNs_ = MonotonicNs() + intervalMs_ * 1'000'000LL;
+        expiryNs_ = deadlineNs_ - lead_.ns();
+        if (setTimerfd(expiryNs_)) {
+            armed_ = true;
+            return;
         }
-    return true;
+        dropTimerfd("timerfd_settime");
+    }
+#endif
+    fallback_.start();
+}
+
+void TTimer::stop()
+{
+    if (fd_ < 0) {
+        fallback_.stop();
+        return;
+    }
+    // A timer whose expiry has come runs no more (the handler's end takes
+    // that expiry, if no new interval has dropped it); one still running is
+    // disarmed, which also drops an expiry that is due but not yet handled.
+    if (!armed_)
+        return;
+    armed_ = false;
+    if (!setTimerfd(0))
+        dropTimerfd("timerfd_settime");
+}
+
+// Arms the timerfd for one expiry at `atNs` on the monotonic clock, or
+// disarms it for 0.
+bool TTimer::setTimerfd([[maybe_unused]] std::int64_t atNs)
+{
+#ifdef __linux__
+    const itimerspec once{{0, 0}, {atNs / 1'000'000'000LL, atNs % 1'000'000'000LL}};
+    return timerfd_settime(fd_, TFD_TIMER_ABSTIME, &once, nullptr) == 0;
 #else
-    (void)on;
     return false;
 #endif
 }
@@ -98,19 +134,55 @@ void TTimer::dropTimerfd([[maybe_unused]] const char* what)
     notifier_ = nullptr;
     close(fd_);
     fd_ = -1;
+    armed_ = false;
+#endif
+}
+
+// Takes the expiry the timerfd holds, if any, so that the event loop does
+// not wake for it again.
+void TTimer::takeExpiry()
+{
+#ifdef __linux__
+    std::uint64_t due = 0;
+    while (read(fd_, &due, sizeof due) > 0) {
+    }
 #endif
 }
 
 void TTimer::expired()
 {
 #ifdef __linux__
-    // Several expiries missed while the program was busy make one tick.
-    std::uint64_t due = 0;
-    if (fd_ >= 0 && read(fd_, &due, sizeof due) <= 0)
-        return;
+    if (fd_ >= 0) {
+        const std::int64_t woke = MonotonicNs();
+        // An expiry no tick waits for: the timer was switched off since, or
+        // this is a box inside the tick's handler running the event loop.
+        if (!armed_ || !enabled_) {
+            takeExpiry();
+            return;
+        }
+        // Woken for an expiry that a fresh switch-on has replaced since.
+        if (woke < expiryNs_)
+            return;
+        armed_ = false;
+        lead_.record(woke - expiryNs_);
+        // Woken before the interval's end: the rest, at most the lead, on the clock.
+        if (woke < deadlineNs_)
+            while (MonotonicNs() < deadlineNs_) {
+            }
+    }
 #endif
-    if (enabled_ && OnTimer)
+    if (!enabled_)
+        return;
+    if (OnTimer)
         Dispatch(OnTimer);
+    // The expiry stays in the timerfd while the handler runs: switching on
+    // again drops it with the system call that starts the next interval.
+    // When nothing did, it is taken now.
+    if (fd_ >= 0 && !armed_) {
+        takeExpiry();
+        if (enabled_)
+            start();
+    }
 }
 
 }  // namespace ui

@@ -5,6 +5,21 @@
 // On Linux it waits on a timerfd, to the microsecond: Qt's own timers round
 // the remaining wait up to whole milliseconds each time the event loop goes
 // to sleep, so a repaint that follows a tick would lengthen every interval.
+//
+// The timerfd is armed for one expiry at a time, and the expiry is left in
+// it while the handler runs: a tick that switches the timer off and on
+// again, as Timer1Timer does, then costs one system call, the one that
+// starts the next interval (and drops the old expiry with it). A handler
+// that leaves the timer on gets its next tick one interval after it
+// returns; no tick comes while a handler runs.
+//
+// The kernel wakes the event loop some tens of microseconds after an expiry
+// (more on a virtual machine), and that lateness would add to every period:
+// the timerfd is asked to expire a little before the interval ends (by the
+// WakeUpLead), and a tick that wakes before the end waits out the rest on
+// the clock. So a tick follows the end of its interval closely and never
+// comes before it.
+//
 // Where there is no timerfd, or it fails, a precise QTimer serves.
 #pragma once
 
@@ -12,9 +27,30 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <array>
+#include <cstdint>
 #include <functional>
 
 namespace ui {
+
+// How much earlier than the end of the interval to ask for the timer's
+// expiry: the least lateness of the last kSamples wake-ups (from the expiry
+// to the timer's handler), at most kMaxNs. The least, so that a wake-up
+// seldom comes before the end, and then only by a little.
+class WakeUpLead {
+public:
+    static constexpr int kSamples = 32;
+    static constexpr std::int64_t kMaxNs = 250'000;
+
+    void record(std::int64_t latenessNs);
+    std::int64_t ns() const { return lead_; }
+
+private:
+    std::array<std::int64_t, kSamples> samples_{};
+    int count_ = 0;
+    int next_ = 0;
+    std::int64_t lead_ = 0;
+};
 
 class TTimer : public QObject {
 public:
@@ -30,15 +66,21 @@ public:
     std::function<void()> OnTimer;
 
 private:
-    void arm(bool on);
-    bool armTimerfd(bool on);
+    void start();
+    void stop();
+    bool setTimerfd(std::int64_t atNs);
     void dropTimerfd(const char* what);
+    void takeExpiry();
     void expired();
 
     int intervalMs_;
     bool enabled_ = false;
     bool stopped_ = false;
-    int fd_ = -1;  // the timerfd, or -1 where the QTimer serves
+    int fd_ = -1;                   // the timerfd, or -1 where the QTimer serves
+    bool armed_ = false;            // the timerfd runs towards an expiry not yet taken
+    std::int64_t deadlineNs_ = 0;   // the interval ends, on the monotonic clock
+    std::int64_t expiryNs_ = 0;     // the timerfd expires: the deadline less the lead
+    WakeUpLead lead_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer fallback_;
 };

@@ -5,6 +5,12 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QToolTip>
+#include <QtMath>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "ui/description.h"
 #include "ui/qt/application.h"
@@ -48,6 +54,50 @@ public:
 
 }  // namespace
 
+const CaptionMetrics& CaptionMetrics::of(const QFont& font)
+{
+    // A handful of fonts in a run: the value fonts in two sizes, the others.
+    static std::vector<std::pair<QString, std::unique_ptr<CaptionMetrics>>> known;
+    const QString key = font.key();
+    for (const auto& [k, metrics] : known)
+        if (k == key)
+            return *metrics;
+    known.emplace_back(key, std::unique_ptr<CaptionMetrics>(new CaptionMetrics(font)));
+    return *known.back().second;
+}
+
+CaptionMetrics::CaptionMetrics(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    lineHeight_ = qCeil(metrics.height());
+    for (std::size_t i = 0; i < kChars.size(); ++i) {
+        advance_[i] = metrics.horizontalAdvance(kChars[i]);
+        overhang_ = std::max(overhang_, -metrics.rightBearing(kChars[i]));
+    }
+    // Any two of the characters side by side take exactly their two
+    // advances, or shaping must decide.
+    kernFree_ = true;
+    for (std::size_t a = 0; a < kChars.size() && kernFree_; ++a)
+        for (std::size_t b = 0; b < kChars.size() && kernFree_; ++b) {
+            const QChar pair[] = {QChar(kChars[a]), QChar(kChars[b])};
+            kernFree_ = metrics.horizontalAdvance(QString(pair, 2)) == advance_[a] + advance_[b];
+        }
+}
+
+qreal CaptionMetrics::numberWidth(const QString& caption) const
+{
+    if (!kernFree_)
+        return -1;
+    qreal width = 0;
+    for (const QChar c : caption) {
+        const std::size_t i = kChars.find(c.unicode());
+        if (i == std::u16string_view::npos)
+            return -1;
+        width += advance_[i];
+    }
+    return caption.isEmpty() ? 0 : width + overhang_;
+}
+
 TLabel::TLabel(QWidget* parent, Qt::Alignment alignment) : QLabel(parent)
 {
     setAlignment(alignment | Qt::AlignVCenter);
@@ -58,8 +108,7 @@ TLabel::TLabel(QWidget* parent, Qt::Alignment alignment) : QLabel(parent)
 
 void TLabel::setCaption(const QString& caption)
 {
-    if (caption == text())
-        return;
+    // QLabel ignores a caption it already shows; the size then stays.
     setText(caption);
     autoSize();
 }
@@ -91,16 +140,43 @@ void TLabel::setHint(const QString& hint, int durationMs)
     parentWidget()->installEventFilter(&LabelHints::instance());
 }
 
+QSize TLabel::textSize() const
+{
+    if (metrics_ == nullptr)
+        metrics_ = &CaptionMetrics::of(font());
+    const QString caption = text();
+    qreal width = metrics_->numberWidth(caption);
+    if (width < 0) {
+        const QFontMetricsF metrics(font());
+        width = metrics.horizontalAdvance(caption);
+        if (!caption.isEmpty())
+            width -= std::min<qreal>(0.0, metrics.rightBearing(caption.back()));
+    }
+    return {qCeil(width), metrics_->lineHeight()};
+}
+
+void TLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        metrics_ = nullptr;
+    QLabel::changeEvent(event);
+}
+
 void TLabel::autoSize()
 {
-    const QSize size = sizeHint();
+    const QSize size = textSize();
     QRect r = geometry();
     if (alignment() & Qt::AlignRight)
         r.setLeft(r.right() + 1 - size.width());
     else
         r.setWidth(size.width());
     r.setHeight(size.height());
-    setGeometry(r);
+    // At a fixed size a new caption asks the parent for no new layout (it
+    // has none to do), which spares an event per label and tick.
+    if (r.size() != minimumSize() || r.size() != maximumSize())
+        setFixedSize(r.size());
+    if (r.topLeft() != pos())
+        move(r.topLeft());
 }
 
 // ---------------------------------------------------------------- TButton

@@ -23,9 +23,38 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <array>
 #include <functional>
+#include <string_view>
 
 namespace ui {
+
+// What a label needs of its font to size itself: the line height, and the
+// widths of number texts without shaping them each time. In a font where no
+// two characters of a number text kern, such a text is as wide as the sum
+// of its characters' advances, widened by the most any of them reaches past
+// its advance (the 4 of Arial bold by a pixel): whatever its last digit, the
+// text fits, and a moving value keeps its label's size while its number of
+// digits stays, so the label is neither resized nor moved on every tick.
+// Taken once per font and shared by all labels in that font.
+class CaptionMetrics {
+public:
+    static const CaptionMetrics& of(const QFont& font);
+
+    int lineHeight() const { return lineHeight_; }
+    // The width of a number caption, or -1 when it must be shaped to tell.
+    qreal numberWidth(const QString& caption) const;
+
+private:
+    static constexpr std::u16string_view kChars = u"0123456789,.-+E";
+
+    explicit CaptionMetrics(const QFont& font);
+
+    int lineHeight_ = 0;
+    bool kernFree_ = false;
+    std::array<qreal, kChars.size()> advance_{};
+    qreal overhang_ = 0;  // the most any of the characters reaches past its advance
+};
 
 class TLabel : public QLabel {
 public:
@@ -40,10 +69,21 @@ public:
     // The hint shown while the mouse rests on the label's own area (not on
     // a control that lies over it).
     void setHint(const QString& hint, int durationMs);
+    // The size the caption takes in the label's font, found without laying
+    // the text out (the value labels size themselves on every tick): what
+    // QLabel's sizeHint() gives for one line of plain text, the text's
+    // advance widened by the overhang of its last glyph, and the font's line
+    // height. A number caption is not even shaped, and takes the width its
+    // widest last digit would (CaptionMetrics), at most a pixel or so more.
+    QSize textSize() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void autoSize();
     int fontSize_ = 0;
+    mutable const CaptionMetrics* metrics_ = nullptr;  // of the current font
 };
 
 class TButton : public QPushButton {

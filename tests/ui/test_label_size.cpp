@@ -1,0 +1,103 @@
+// A label sizes itself to its caption without laying the text out. Its size
+// must be the one Qt's own QLabel asks for with the same font and text, for
+// every font the window uses; a number caption may take a pixel or two more,
+// so that a moving value keeps its label's size while its length stays.
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QWidget>
+
+#include "ui/qt/widgets.h"
+
+namespace {
+
+struct LabelFont {
+    const char* face;
+    int pixels;
+    bool bold;
+    bool values;  // the font of the moving values
+};
+
+// The window's fonts: the value labels in 30 and 18 points and as created,
+// the header and controls, the contact lines, the window itself.
+constexpr LabelFont kFonts[] = {
+    {"Arial", 40, true, true}, {"Arial", 24, true, true}, {"Arial", 25, true, false},
+    {"Arial", 15, true, false}, {"Tahoma", 13, false, false}, {"Tahoma", 10, false, false},
+};
+
+// Number texts of every length and sign, with a decimal comma or point, in
+// fixed and general form, ending in glyphs that reach past their advance (the
+// 4 of Arial bold) and in others.
+const char* const kNumbers[] = {
+    "0,000", "-0,001", "1234,567", "-1262,4", "-1262,1", "-343637652973,24",
+    "804100437.4", "-4442753415085464064", "1,5E20", "1E-5", "4", "1",
+};
+
+// Error texts, names, and pairs that kern: always exactly as QLabel.
+const char* const kTexts[] = {
+    "NAN", "-INF", "Anzeige4", "Anzeige 1", "Velmorix M2: USB Version 2.09 PID F2D6",
+    ": USB Version 12.34 PID FF02", "USB Gerät?", "Geschwindigkeits Fehler! ", "Ref4?",
+    "AV Tä 11 W.Yo f", "Kontakt: +49 (0) 1234/5678-0", "x",
+};
+
+class LabelSize : public ::testing::TestWithParam<LabelFont> {};
+
+TEST_P(LabelSize, IsWhatQtsOwnLabelAsksFor)
+{
+    const LabelFont& f = GetParam();
+    QFont font{QString::fromLatin1(f.face)};
+    font.setPixelSize(f.pixels);
+    font.setBold(f.bold);
+
+    QWidget parent;
+    for (const Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight}) {
+        auto* label = new ui::TLabel(&parent, align);
+        label->setGeometry(100, 10, 10, 10);
+        label->setFont(font);
+        QLabel reference;
+        reference.setFont(font);
+        const auto show = [&](const char* caption) {
+            const QString text = QString::fromUtf8(caption);
+            reference.setText(text);
+            label->setCaption(text);
+            // A right-aligned label keeps its right edge, a left-aligned one its left.
+            if (align == Qt::AlignRight)
+                EXPECT_EQ(label->geometry().right(), 109) << caption;
+            else
+                EXPECT_EQ(label->x(), 100) << caption;
+            EXPECT_EQ(label->height(), reference.sizeHint().height()) << caption;
+            return reference.sizeHint().width();
+        };
+        for (const char* caption : kTexts)
+            EXPECT_EQ(label->width(), show(caption)) << f.face << " " << f.pixels << " px: " << caption;
+
+        for (const char* caption : kNumbers) {
+            const int wanted = show(caption);
+            EXPECT_GE(label->width(), wanted) << f.face << " " << f.pixels << " px: " << caption;
+            EXPECT_LE(label->width(), wanted + 2) << f.face << " " << f.pixels << " px: " << caption;
+        }
+
+        // A moving value whose last digit turns from 1 to 4 (the same
+        // advance, but the 4 reaches further in Arial bold) keeps its
+        // label's size.
+        const QFontMetricsF metrics(font);
+        if (f.values) {
+            ASSERT_EQ(metrics.horizontalAdvance(u'1'), metrics.horizontalAdvance(u'4'));
+            show("1234,561");
+            const QRect before = label->geometry();
+            show("1234,564");
+            EXPECT_EQ(label->geometry(), before) << f.face << " " << f.pixels << " px";
+        }
+    }
+}
+
+std::string FontName(const ::testing::TestParamInfo<LabelFont>& font)
+{
+    return std::string(font.param.face) + std::to_string(font.param.pixels) + (font.param.bold ? "Bold" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowFonts, LabelSize, ::testing::ValuesIn(kFonts), FontName);
+
+}  // namespace
