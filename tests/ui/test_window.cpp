@@ -152,12 +152,28 @@ TEST_F(WindowTest, ValueLabelGrowsToTheLeftHeaderToTheRight)
     const auto textWidth = [](const QLabel* label, const char* caption) {
         return static_cast<int>(std::ceil(QFontMetricsF(label->font()).horizontalAdvance(QString::fromUtf8(caption))));
     };
+    // The same, widened by what its last glyph reaches past its advance.
+    const auto fittingWidth = [](const QLabel* label, const char* caption) {
+        const QFontMetricsF metrics(label->font());
+        const QString text = QString::fromUtf8(caption);
+        const qreal overhang = std::max<qreal>(0.0, -metrics.rightBearing(text.back()));
+        return static_cast<int>(std::ceil(metrics.horizontalAdvance(text) + overhang));
+    };
     ui::TLabel* value = form.Anzeige[2];
     form.setValueFontSize(2, 30);
     form.setValueCaption(2, "-123456.789");
     EXPECT_EQ(value->font().pixelSize(), 40);
     EXPECT_EQ(value->geometry().right() + 1, 531);
-    EXPECT_EQ(value->width(), textWidth(value, "-123456.789"));
+    // A number caption takes the width its widest last digit would: it fits
+    // whichever digit ends it, by at most a pixel or two more, and the label
+    // keeps its size while only the digits change.
+    const int numberWidth = value->width();
+    for (const char* caption : {"-123456.789", "-123456.784", "-123456.781"}) {
+        form.setValueCaption(2, caption);
+        EXPECT_EQ(value->width(), numberWidth) << caption;
+        EXPECT_GE(value->width(), fittingWidth(value, caption)) << caption;
+        EXPECT_LE(value->width(), textWidth(value, caption) + 2) << caption;
+    }
 
     form.setValueCaption(2, "Geschwindigkeits Fehler! ");
     form.setValueFontSize(2, 18);
