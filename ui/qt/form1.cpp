@@ -49,7 +49,7 @@ QIcon WindowIcon()
 
 }  // namespace
 
-TForm1::TForm1(measure::State& state) : state_(state)
+TForm1::TForm1(measure::State& state) : handlers_(state, *this)
 {
     const Window& window = Form1Window();
     setObjectName(Text(window.name));
@@ -67,13 +67,13 @@ TForm1::TForm1(measure::State& state) : state_(state)
         QWidget* parent = c.parent.empty() ? this : byName.value(Text(c.parent));
         QWidget* widget = create(c, parent);
         byName.insert(Text(c.name), widget);
-        keep(c, widget);
+        Keep(*this, c, widget);
     }
 
     Timer1 = new TTimer(this, window.timerIntervalMs);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
-    bindEvents();
+    BindEvents(*this, handlers_);
     setTabOrder();
     rememberShown();
 }
@@ -126,6 +126,9 @@ QWidget* TForm1::create(const Control& c, QWidget* parent)
     case Kind::Panel: {
         auto* panel = new TPanel(parent);
         panel->setColour(c.colour ? ToQColor(*c.colour) : kButtonFace);
+        // A panel shows no caption; a screen reader names the status panels.
+        if (c.role == Role::Status)
+            panel->setAccessibleName(QStringLiteral("Status ") + QString::number(c.channel + 1));
         widget = panel;
         break;
     }
@@ -146,49 +149,6 @@ QWidget* TForm1::create(const Control& c, QWidget* parent)
     }
     widget->setEnabled(c.enabled);
     return widget;
-}
-
-// Keeps the widget under the name the readout's operations reach it by.
-void TForm1::keep(const Control& c, QWidget* widget)
-{
-    const int ch = c.channel;
-    switch (c.role) {
-    case Role::Header: USB_DEVICE = static_cast<TLabel*>(widget); break;
-    case Role::Value: Anzeige[ch] = static_cast<TLabel*>(widget); break;
-    case Role::Status:
-        Fehler[ch] = static_cast<TPanel*>(widget);
-        widget->setAccessibleName(QStringLiteral("Status ") + QString::number(ch + 1));
-        break;
-    case Role::Reference: ref_punkt_anfahren[ch] = static_cast<TButton*>(widget); break;
-    case Role::Zero: Nullen_[ch] = static_cast<TButton*>(widget); break;
-    case Role::Clear: ce_[ch] = static_cast<TButton*>(widget); break;
-    case Role::PeriodPanel: Panel1 = static_cast<TPanel*>(widget); break;
-    case Role::PeriodLength: Periodenlaenge[ch] = static_cast<TEdit*>(widget); break;
-    case Role::Plain: {
-        static const std::array<std::pair<const char*, TLabel* TForm1::*>, 7> kLabels{{
-            {"Label12", &TForm1::Label12}, {"Label13", &TForm1::Label13}, {"Label14", &TForm1::Label14},
-            {"Label15", &TForm1::Label15}, {"Label16", &TForm1::Label16}, {"Label17", &TForm1::Label17},
-            {"Inkrementwert_label", &TForm1::Inkrementwert_label}}};
-        for (const auto& [name, member] : kLabels)
-            if (c.name == name)
-                this->*member = static_cast<TLabel*>(widget);
-        if (c.name == "Panel12")
-            Panel12 = static_cast<TPanel*>(widget);
-        break;
-    }
-    }
-}
-
-void TForm1::bindEvents()
-{
-    Timer1->OnTimer = [this] { Timer1Timer(); };
-    for (int ch = 0; ch < measure::kChannels; ++ch) {
-        Nullen_[ch]->OnClick = [this, ch] { Nullen_Click(ch); };
-        ce_[ch]->OnClick = [this, ch] { ce_Click(ch); };
-        ref_punkt_anfahren[ch]->OnClick = [this, ch] { ref_punkt_anfahrenClick(ch); };
-        Periodenlaenge[ch]->OnExit = [this, ch] { PeriodenlaengeExit(ch); };
-        Periodenlaenge[ch]->OnKeyPress = [this, ch](char16_t& key) { PeriodenlaengeKeyPress(ch, key); };
-    }
 }
 
 void TForm1::setTabOrder()
@@ -237,36 +197,6 @@ void TForm1::changeEvent(QEvent* e)
     if (e->type() == QEvent::LocaleChange)
         common::GetFormatSettings();
     QWidget::changeEvent(e);
-}
-
-void TForm1::Timer1Timer()
-{
-    measure::Timer1Timer(state_, *this);
-}
-
-void TForm1::Nullen_Click(int ch)
-{
-    measure::Nullen_Click(state_, ch);
-}
-
-void TForm1::ce_Click(int ch)
-{
-    measure::ce_Click(state_, ch);
-}
-
-void TForm1::ref_punkt_anfahrenClick(int ch)
-{
-    measure::ref_punkt_anfahrenClick(state_, *this, ch);
-}
-
-void TForm1::PeriodenlaengeExit(int ch)
-{
-    measure::PeriodenlaengeExit(state_, *this, ch);
-}
-
-void TForm1::PeriodenlaengeKeyPress(int ch, char16_t& key)
-{
-    measure::PeriodenlaengeKeyPress(state_, *this, ch, key);
 }
 
 // ---------------------------------------------------------------- Controls

@@ -14,6 +14,7 @@
 #include "measure/controls.h"
 #include "measure/state.h"
 #include "ui/description.h"
+#include "ui/form1_events.h"
 #include "ui/qt/timer.h"
 #include "ui/qt/widgets.h"
 
@@ -59,17 +60,7 @@ protected:
 
 private:
     QWidget* create(const Control& c, QWidget* parent);
-    void keep(const Control& c, QWidget* widget);
-    void bindEvents();
     void setTabOrder();
-
-    // Event handlers of the controls.
-    void Timer1Timer();
-    void Nullen_Click(int ch);
-    void ce_Click(int ch);
-    void ref_punkt_anfahrenClick(int ch);
-    void PeriodenlaengeExit(int ch);
-    void PeriodenlaengeKeyPress(int ch, char16_t& key);
 
     // What the readout's operations last put into the controls, side by
     // side: a tick that changes nothing compares with this and touches no
@@ -86,7 +77,7 @@ private:
     };
     void rememberShown();
 
-    measure::State& state_;
+    Form1Handlers handlers_;
     bool activated_ = false;
     Shown shown_;
 };

@@ -66,7 +66,7 @@ bool IsEdit(HWND hwnd)
 
 }  // namespace
 
-TForm1::TForm1(measure::State& state) : state_(state)
+TForm1::TForm1(measure::State& state) : handlers_(state, *this)
 {
     const Window& window = Form1Window();
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -88,7 +88,7 @@ TForm1::TForm1(measure::State& state) : state_(state)
         tabPath_.push_back(control(c->name)->handle());
 
     Timer1 = std::make_unique<TTimer>(hwnd_, kTimer1Id, window.timerIntervalMs);
-    bindEvents();
+    BindEvents(*this, handlers_);
 }
 
 TForm1::~TForm1()
@@ -133,7 +133,7 @@ void TForm1::createChildren(const std::string& parentName, HWND parent)
             hints_.addControl(made->handle(), common::Wide(c->hint));
         TControl* control = made.get();
         controls_.push_back(std::move(made));
-        keep(*c, control);
+        Keep(*this, *c, control);
         if (c->kind == Kind::Panel)
             createChildren(c->name, control->handle());
     }
@@ -145,46 +145,6 @@ TControl* TForm1::control(std::string_view name) const
         if (c->name() == name)
             return c.get();
     return nullptr;
-}
-
-// Keeps the control under the name the readout's operations reach it by.
-void TForm1::keep(const Control& c, TControl* control)
-{
-    const int ch = c.channel;
-    switch (c.role) {
-    case Role::Header: USB_DEVICE = static_cast<TLabel*>(control); break;
-    case Role::Value: Anzeige[ch] = static_cast<TLabel*>(control); break;
-    case Role::Status: Fehler[ch] = static_cast<TPanel*>(control); break;
-    case Role::Reference: ref_punkt_anfahren[ch] = static_cast<TButton*>(control); break;
-    case Role::Zero: Nullen_[ch] = static_cast<TButton*>(control); break;
-    case Role::Clear: ce_[ch] = static_cast<TButton*>(control); break;
-    case Role::PeriodPanel: Panel1 = static_cast<TPanel*>(control); break;
-    case Role::PeriodLength: Periodenlaenge[ch] = static_cast<TEdit*>(control); break;
-    case Role::Plain: {
-        static const std::array<std::pair<const char*, TLabel* TForm1::*>, 7> kLabels{{
-            {"Label12", &TForm1::Label12}, {"Label13", &TForm1::Label13}, {"Label14", &TForm1::Label14},
-            {"Label15", &TForm1::Label15}, {"Label16", &TForm1::Label16}, {"Label17", &TForm1::Label17},
-            {"Inkrementwert_label", &TForm1::Inkrementwert_label}}};
-        for (const auto& [name, member] : kLabels)
-            if (c.name == name)
-                this->*member = static_cast<TLabel*>(control);
-        if (c.name == "Panel12")
-            Panel12 = static_cast<TPanel*>(control);
-        break;
-    }
-    }
-}
-
-void TForm1::bindEvents()
-{
-    Timer1->OnTimer = [this] { Timer1Timer(); };
-    for (int ch = 0; ch < measure::kChannels; ++ch) {
-        Nullen_[ch]->OnClick = [this, ch] { Nullen_Click(ch); };
-        ce_[ch]->OnClick = [this, ch] { ce_Click(ch); };
-        ref_punkt_anfahren[ch]->OnClick = [this, ch] { ref_punkt_anfahrenClick(ch); };
-        Periodenlaenge[ch]->OnExit = [this, ch] { PeriodenlaengeExit(ch); };
-        Periodenlaenge[ch]->OnKeyPress = [this, ch](char16_t& key) { PeriodenlaengeKeyPress(ch, key); };
-    }
 }
 
 // ---------------------------------------------------------------- focus
@@ -311,38 +271,6 @@ void TForm1::close()
     Timer1->stopForGood();
     closed_ = true;
     DestroyWindow(hwnd_);
-}
-
-// ---------------------------------------------------------------- handlers
-
-void TForm1::Timer1Timer()
-{
-    measure::Timer1Timer(state_, *this);
-}
-
-void TForm1::Nullen_Click(int ch)
-{
-    measure::Nullen_Click(state_, ch);
-}
-
-void TForm1::ce_Click(int ch)
-{
-    measure::ce_Click(state_, ch);
-}
-
-void TForm1::ref_punkt_anfahrenClick(int ch)
-{
-    measure::ref_punkt_anfahrenClick(state_, *this, ch);
-}
-
-void TForm1::PeriodenlaengeExit(int ch)
-{
-    measure::PeriodenlaengeExit(state_, *this, ch);
-}
-
-void TForm1::PeriodenlaengeKeyPress(int ch, char16_t& key)
-{
-    measure::PeriodenlaengeKeyPress(state_, *this, ch, key);
 }
 
 // ---------------------------------------------------------------- Controls

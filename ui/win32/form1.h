@@ -17,6 +17,7 @@
 #include "measure/controls.h"
 #include "measure/state.h"
 #include "ui/description.h"
+#include "ui/form1_events.h"
 #include "ui/win32/controls.h"
 #include "ui/win32/hints.h"
 #include "ui/win32/timer.h"
@@ -84,19 +85,9 @@ private:
     void close();
 
     void createChildren(const std::string& parentName, HWND parent);
-    void keep(const Control& c, TControl* control);
-    void bindEvents();
     void focusNext(bool backwards);
 
-    // Event handlers of the controls.
-    void Timer1Timer();
-    void Nullen_Click(int ch);
-    void ce_Click(int ch);
-    void ref_punkt_anfahrenClick(int ch);
-    void PeriodenlaengeExit(int ch);
-    void PeriodenlaengeKeyPress(int ch, char16_t& key);
-
-    measure::State& state_;
+    Form1Handlers handlers_;
     HWND hwnd_ = nullptr;
     HICON icon_ = nullptr;
     FontCache fonts_;

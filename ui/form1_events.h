@@ -1,0 +1,89 @@
+// What both front ends do alike once their controls exist: keep each control
+// under the name the readout reaches it by, and bind each control's events
+// to its handler, which hands the event to the readout's logic.
+//
+// A front end's TForm1 holds its controls in members of the same names
+// (USB_DEVICE, Anzeige[8], Nullen_[8], ...), each control with the same event
+// members (OnClick, OnExit, OnKeyPress, OnTimer); only their types differ.
+#pragma once
+
+#include <array>
+#include <type_traits>
+#include <utility>
+
+#include "measure/measure.h"
+#include "ui/description.h"
+
+namespace ui {
+
+// The window's event handlers, one per control event, named after the
+// control and the event; channel controls pass their channel (0..7).
+class Form1Handlers {
+public:
+    Form1Handlers(measure::State& state, measure::Controls& controls) : state_(state), controls_(controls) {}
+
+    void Timer1Timer() { measure::Timer1Timer(state_, controls_); }
+    void Nullen_Click(int ch) { measure::Nullen_Click(state_, ch); }
+    void ce_Click(int ch) { measure::ce_Click(state_, ch); }
+    void ref_punkt_anfahrenClick(int ch) { measure::ref_punkt_anfahrenClick(state_, controls_, ch); }
+    void PeriodenlaengeExit(int ch) { measure::PeriodenlaengeExit(state_, controls_, ch); }
+    void PeriodenlaengeKeyPress(int ch, char16_t& key)
+    {
+        measure::PeriodenlaengeKeyPress(state_, controls_, ch, key);
+    }
+
+private:
+    measure::State& state_;
+    measure::Controls& controls_;
+};
+
+// Binds every control event of `form` to its handler.
+template <typename Form>
+void BindEvents(Form& form, Form1Handlers& handlers)
+{
+    form.Timer1->OnTimer = [&handlers] { handlers.Timer1Timer(); };
+    for (int ch = 0; ch < measure::kChannels; ++ch) {
+        form.Nullen_[ch]->OnClick = [&handlers, ch] { handlers.Nullen_Click(ch); };
+        form.ce_[ch]->OnClick = [&handlers, ch] { handlers.ce_Click(ch); };
+        form.ref_punkt_anfahren[ch]->OnClick = [&handlers, ch] { handlers.ref_punkt_anfahrenClick(ch); };
+        form.Periodenlaenge[ch]->OnExit = [&handlers, ch] { handlers.PeriodenlaengeExit(ch); };
+        form.Periodenlaenge[ch]->OnKeyPress = [&handlers, ch](char16_t& key) {
+            handlers.PeriodenlaengeKeyPress(ch, key);
+        };
+    }
+}
+
+// Keeps `control`, made from `row`, in the member of `form` that bears its
+// name.
+template <typename Form, typename Made>
+void Keep(Form& form, const Control& row, Made* control)
+{
+    const auto into = [control](auto*& member) {
+        member = static_cast<std::remove_reference_t<decltype(member)>>(control);
+    };
+    const int ch = row.channel;
+    switch (row.role) {
+    case Role::Header: into(form.USB_DEVICE); break;
+    case Role::Value: into(form.Anzeige[ch]); break;
+    case Role::Status: into(form.Fehler[ch]); break;
+    case Role::Reference: into(form.ref_punkt_anfahren[ch]); break;
+    case Role::Zero: into(form.Nullen_[ch]); break;
+    case Role::Clear: into(form.ce_[ch]); break;
+    case Role::PeriodPanel: into(form.Panel1); break;
+    case Role::PeriodLength: into(form.Periodenlaenge[ch]); break;
+    case Role::Plain: {
+        const std::array<std::pair<const char*, decltype(&Form::Label12)>, 7> labels{{
+            {"Label12", &Form::Label12}, {"Label13", &Form::Label13}, {"Label14", &Form::Label14},
+            {"Label15", &Form::Label15}, {"Label16", &Form::Label16}, {"Label17", &Form::Label17},
+            {"Inkrementwert_label", &Form::Inkrementwert_label}}};
+        for (const auto& [name, member] : labels)
+            if (row.name == name)
+                into(form.*member);
+        if (row.name == "Panel12")
+            into(form.Panel12);
+        break;
+    }
+    }
+}
+
+}  // namespace ui
