@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# smoke.sh PROGRAM XCLOSE: starts the built program under a real X server
-# (Xvfb) with the device simulator beside it, waits until it polls, closes
-# its window as an operator would, and checks that the device connection was
-# closed exactly once, that no read followed, and that the program exited 0.
+# smoke.sh PROGRAM XCLOSE [LIBRARY]: starts the built program under a real X
+# server (Xvfb) with the device simulator beside it, waits until it polls,
+# closes its window as an operator would, and checks that the device
+# connection was closed exactly once, that no read followed, and that the
+# program exited 0. With LIBRARY (an absolute path without links): the
+# library the program polls is that file.
 set -euo pipefail
 
 program=$1
 xclose=$2
+library=${3:-}
 . "$(dirname "$0")/../../scripts/lib/xvfb.sh"
 work=$(mktemp -d)
 app=""
@@ -35,6 +38,10 @@ app=$!
 # The simulator logs the first read and every 100th.
 wait_for 30 grep -q ' sensorwert 100 ' "$work/sim.log" 2>/dev/null || fail "the program did not poll"
 grep -q ' install ' "$work/sim.log" || fail "install was not called"
+if [ -n "$library" ]; then
+  awk -v file="$library" '$6 == file { found = 1 } END { exit !found }' "/proc/$app/maps" ||
+    fail "the program polls $(grep -o '/.*quellvanz.dll' "/proc/$app/maps" | head -n1), not $library"
+fi
 
 wait_for 20 "$xclose" "Beispiel Programm" || fail "the main window was not found"
 wait_for 20 bash -c "! kill -0 $app 2>/dev/null" || fail "the program did not end after its window closed"
