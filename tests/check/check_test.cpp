@@ -49,7 +49,7 @@ constexpr const char* kCrash = "signal 11 (Segmentation fault)";
 constexpr const char* kUnloadable = "undefined symbol: quellvanz_dependency_that_is_not_there";
 #endif
 
-CheckRun RunCheck(const std::string& arguments)
+CheckRun RunCheckOnce(const std::string& arguments)
 {
     // A crash must reach the tool as the signal it is, also in a build with
     // AddressSanitizer, which would otherwise catch it first.
@@ -73,6 +73,20 @@ CheckRun RunCheck(const std::string& arguments)
 #else
     const int status = pclose(pipe);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return run;
+}
+
+CheckRun RunCheck(const std::string& arguments)
+{
+    CheckRun run = RunCheckOnce(arguments);
+#ifdef _WIN32
+    // 9009 is cmd.exe's own "not recognized": the tool never started. Under
+    // wine a freshly made prefix has let cmd.exe miss an existing program
+    // now and then while many tests start at once; one more try tells that
+    // apart from a tool that is really missing, which fails again.
+    if (run.exitStatus == 9009)
+        run = RunCheckOnce(arguments);
 #endif
     return run;
 }

@@ -10,17 +10,6 @@
 
 namespace ui {
 
-bool Dispatch(const std::function<void()>& handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (...) {
-        ShowException(std::current_exception());
-        return false;
-    }
-}
-
 void ShowException(const std::exception_ptr& failure)
 {
     const std::string title = ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());

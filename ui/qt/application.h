@@ -14,16 +14,9 @@
 #include <exception>
 #include <functional>
 
+#include "ui/dispatch.h"
+
 namespace ui {
-
-// Runs one event handler. Returns false when it ended in a failure, after
-// that failure has been shown.
-bool Dispatch(const std::function<void()>& handler);
-
-// Shows one failure: modal box with the error icon, one OK button, the
-// failure's message with the full-stop rule, the application's title as
-// caption (ui/error_text.h).
-void ShowException(const std::exception_ptr& failure);
 
 // The modal message dialog of the error type: caption "Fehler", error icon,
 // one "OK" button that Enter and Escape press, centred on the screen.

@@ -8,17 +8,6 @@
 
 namespace ui {
 
-bool Dispatch(const std::function<void()>& handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (...) {
-        ShowException(std::current_exception());
-        return false;
-    }
-}
-
 std::string ApplicationTitleOfThisProgram()
 {
     std::wstring path(MAX_PATH, L'\0');
@@ -33,6 +22,7 @@ std::string ApplicationTitleOfThisProgram()
     return ApplicationTitle(common::Utf8(path));
 }
 
+// MessageBoxW, modal to the window that is active.
 void ShowException(const std::exception_ptr& failure)
 {
     const std::wstring text = common::Wide(ErrorBoxText(FailureMessage(failure)));

@@ -15,16 +15,9 @@
 #include <functional>
 #include <string>
 
+#include "ui/dispatch.h"
+
 namespace ui {
-
-// Runs one event handler. Returns false when it ended in a failure, after
-// that failure has been shown.
-bool Dispatch(const std::function<void()>& handler);
-
-// Shows one failure: MessageBoxW with the error icon and one OK button, the
-// failure's message with the full-stop rule, the application's title (from
-// the program file's name) as caption; modal to the window that is active.
-void ShowException(const std::exception_ptr& failure);
 
 // The modal message dialog of the error type: caption "Fehler", error icon,
 // one "OK" button that Enter and Escape press, centred on the screen.
