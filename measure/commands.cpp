@@ -60,6 +60,7 @@ void ref_punkt_anfahrenClick(State& s, Controls& c, int ch)
     if (s.DLL)
         device::CallEntryPoint(s.entry.Ref_punkt_anfahren, static_cast<double>(ch + 1));
     c.setRefCaption(ch, "Ref Anfahren");
+    ForgetLastEvaluation(s);
 }
 
 void PeriodenlaengeExit(State& s, const Controls& c, int ch)

@@ -2,8 +2,8 @@
 // operations used after creation, and nothing else.
 //
 // Channels are given by index 0..7 (display channel 1..8). Setting a value a
-// control already has must do nothing (no repaint): the 10 ms tick writes
-// every caption, colour and font size on every run and relies on it.
+// control already has must do nothing (no repaint): a tick that evaluates the
+// channels writes every caption, colour and font size and relies on it.
 #pragma once
 
 #include <cstdint>

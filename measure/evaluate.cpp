@@ -12,6 +12,7 @@
 // comparison goes through the floating-point rules, so a value that is not a
 // number or does not fit a double ends the tick with a failure.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -149,6 +150,53 @@ void EvaluateChannels(State& s, Controls& c)
         ShowReference(s, c, ch, kChannelRows[ch]);
     for (int ch = 0; ch < kChannels; ++ch)
         ShowCodeOrValue(s, c, ch, kChannelRows[ch], modelM2);
+}
+
+namespace {
+
+EvaluationInputs InputsOf(const State& s)
+{
+    EvaluationInputs in{};
+    std::size_t i = 0;
+    const auto put = [&](double v) { in[i++] = std::bit_cast<std::uint64_t>(v); };
+    for (int ch = 0; ch < kChannels; ++ch) {
+        put(s.Periodensensorwert[ch]);
+        put(s.ref_angefahren[ch]);
+        put(s.Fehlersensor[ch]);
+        put(s.Periodenlaenge_double[ch]);
+        put(s.Refverschiebung_double[ch]);
+        put(s.nullpunkt[ch]);
+        in[i++] = static_cast<std::uint32_t>(s.Nachkommastellen[ch]);
+    }
+    put(s.PID);
+    in[i++] = common::FormatSettings.DecimalSeparator;
+    return in;
+}
+
+}  // namespace
+
+void EvaluateChannelsUnlessUnchanged(State& s, Controls& c)
+{
+    const EvaluationInputs inputs = InputsOf(s);
+    LastEvaluation& last = s.lastEvaluation;
+    if (last.valid && inputs == last.inputs) {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            s.Periodensensorwert[ch] = last.working[ch];
+            s.Periodensensorwert_roh[ch] = false;
+        }
+        return;
+    }
+    // An evaluation that fails part way has shown only part of its result.
+    last.valid = false;
+    EvaluateChannels(s, c);
+    last.inputs = inputs;
+    std::copy_n(s.Periodensensorwert.begin(), kChannels, last.working.begin());
+    last.valid = true;
+}
+
+void ForgetLastEvaluation(State& s)
+{
+    s.lastEvaluation.valid = false;
 }
 
 }  // namespace measure

@@ -13,11 +13,23 @@
 namespace measure {
 
 // The 10 ms poll: read the device, identify the model, build the header once
-// per connection, then evaluate the channels or reset the display.
+// per connection, then evaluate the channels (unless nothing has changed
+// since the last evaluation) or reset the display.
 void Timer1Timer(State& s, Controls& c);
 
 // Turns this tick's readings into the eight displayed channels.
 void EvaluateChannels(State& s, Controls& c);
+
+// EvaluateChannels, unless everything it depends on is bit for bit what the
+// last complete evaluation started from: then it would compute the same
+// working values and write the same texts, colours and sizes into controls
+// that still show them, so the working values it left are taken back and no
+// control is touched. A still display costs a tick no more than its read.
+void EvaluateChannelsUnlessUnchanged(State& s, Controls& c);
+// Whatever else writes the controls that the evaluation writes (the
+// disconnected reset, the reference command) calls this, so that the next
+// tick evaluates again.
+void ForgetLastEvaluation(State& s);
 
 // The header line and its two number texts.
 // Model name, USB version text and product id text, as in

@@ -20,6 +20,22 @@ inline constexpr int kSlots = 12;    // slots 9..12 are read and never used
 template <int Count, typename T = double>
 using PerChannel = std::array<T, Count>;
 
+// Everything the channel evaluation's result depends on, as bits: for each
+// display channel its reading, reference status and code, period length,
+// reference shift, zero offset and decimal places; then the product id and
+// the decimal separator. Bits, so that 0 and -0 differ and a NaN equals
+// itself, as they do for the evaluation.
+inline constexpr int kEvaluationInputs = 7 * kChannels + 2;
+using EvaluationInputs = std::array<std::uint64_t, kEvaluationInputs>;
+
+// What the last complete evaluation started from, and the working values it
+// left in slots 1..8. Not valid while there is none that a tick could repeat.
+struct LastEvaluation {
+    bool valid = false;
+    EvaluationInputs inputs{};
+    PerChannel<kChannels> working{};
+};
+
 struct State {
     // Channel slots, written by the library in every read. For slots 1..8 the
     // reading is also the display channel's working value: the evaluation
@@ -43,6 +59,9 @@ struct State {
     // that was never shown from the offset. The zero command leaves the
     // offset alone while this is set.
     PerChannel<kChannels, bool> Periodensensorwert_roh{};
+
+    // Lets a still display skip its evaluation (EvaluateChannelsUnlessUnchanged).
+    LastEvaluation lastEvaluation;
 
     // Device identification and header.
     double PID = 0.0;

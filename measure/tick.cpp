@@ -82,6 +82,7 @@ void BuildHeader(State& s, Controls& c, const TickValues& t)
 // channel slots, settings and value texts stay as they are.
 void ResetDisconnected(State& s, Controls& c)
 {
+    ForgetLastEvaluation(s);
     c.setHeaderCaption("USB Gerät?");
     for (int ch = 0; ch < kChannels; ++ch)
         c.setRefEnabled(ch, false);
@@ -144,7 +145,7 @@ void Timer1Timer(State& s, Controls& c)
         BuildHeader(s, c, t);
 
     if (eq(t.USB_Device_verbunden, kConnectedNew) || eq(t.USB_Device_verbunden, kConnected))
-        EvaluateChannels(s, c);
+        EvaluateChannelsUnlessUnchanged(s, c);
     else
         ResetDisconnected(s, c);
 

@@ -452,3 +452,146 @@ TEST_F(PollCycle, FailureStopsTheEvaluationAtThatChannel)
 
 }  // namespace
 }  // namespace measure::testing
+
+namespace measure::testing {
+namespace {
+
+// ---- A still display ---------------------------------------------------------
+//
+// A tick whose readings and settings are bit for bit those of the last
+// evaluation repeats it without touching a control; anything that differs, or
+// anything else that wrote those controls, makes the next tick evaluate again.
+
+using StillDisplay = TickFixture;
+
+// Channel 3 moving away from a value with a zero offset and a reference shift,
+// so that the working value differs from the bare reading.
+void SettledChannels(FakeDevice& d, State& s)
+{
+    d.reading[2] = 1234.0;
+    d.status[2] = 16;
+    s.Refverschiebung_double[2] = 0.5;
+    s.nullpunkt[2] = -100.0;
+}
+
+TEST_F(StillDisplay, RepeatsTheLastEvaluationWithoutTouchingAControl)
+{
+    AllChannelsQuiet(4, 63623);
+    SettledChannels(device, s);
+    Tick();
+    const auto working = s.Periodensensorwert;
+    const auto shown = c.valueCaption;
+    ASSERT_GT(c.calls.size(), 2u);
+
+    Tick();
+
+    // The model is identified on every tick, the channels left alone.
+    EXPECT_EQ(c.calls, Framed({{"Panel1", 0, "shown"}}));
+    EXPECT_EQ(device.reads, 2);
+    EXPECT_EQ(s.Periodensensorwert, working);
+    EXPECT_EQ(c.valueCaption, shown);
+    for (int ch = 0; ch < kChannels; ++ch)
+        EXPECT_FALSE(s.Periodensensorwert_roh[ch]) << "channel " << ch + 1;
+}
+
+// The zero command works on the working value the last tick left, repeated or
+// not: zeroing after a still tick shows 0 on the next one.
+TEST_F(StillDisplay, ZeroingAfterAStillTickZeroesTheDisplay)
+{
+    AllChannelsQuiet(4, 63623);
+    SettledChannels(device, s);
+    Tick();
+    Tick();
+
+    Nullen_Click(s, 2);
+    Tick();
+
+    EXPECT_EQ(s.Periodensensorwert[2], 0.0);
+    EXPECT_EQ(c.valueCaption[2], "0,000");
+}
+
+struct Change {
+    const char* name;
+    std::function<void(FakeDevice&, State&)> apply;
+};
+
+void PrintTo(const Change& change, std::ostream* os) { *os << change.name; }
+
+class StillDisplayChange : public TickFixture, public ::testing::WithParamInterface<Change> {};
+
+TEST_P(StillDisplayChange, MakesTheNextTickEvaluate)
+{
+    AllChannelsQuiet(4, 63623);
+    SettledChannels(device, s);
+    Tick();
+    Tick();
+
+    GetParam().apply(device, s);
+    Tick();
+
+    // An evaluation writes every channel that shows a value or an error.
+    for (int n = 1; n <= kChannels; ++n)
+        EXPECT_FALSE(c.callsFor(n).empty()) << "channel " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, StillDisplayChange,
+    ::testing::Values(
+        Change{"Reading", [](FakeDevice& d, State&) { d.reading[2] = 1235.0; }},
+        Change{"ReadingOfTheLastChannel", [](FakeDevice& d, State&) { d.reading[7] = 1.0; }},
+        Change{"ReadingZeroToMinusZero", [](FakeDevice& d, State&) { d.reading[0] = -0.0; }},
+        Change{"ReferenceStatus", [](FakeDevice& d, State&) { d.status[2] = 2; }},
+        Change{"Code", [](FakeDevice& d, State&) { d.code[5] = 7; }},
+        Change{"ProductId", [](FakeDevice& d, State&) { d.pid = 62166; }},
+        Change{"PeriodLength", [](FakeDevice&, State& st) { st.Periodenlaenge_double[4] = 0.002; }},
+        Change{"ReferenceShift", [](FakeDevice&, State& st) { st.Refverschiebung_double[2] = 0.25; }},
+        Change{"ZeroOffset", [](FakeDevice&, State& st) { ce_Click(st, 2); }},
+        Change{"DecimalPlaces", [](FakeDevice&, State& st) { st.Nachkommastellen[6] = 4; }},
+        Change{"DecimalSeparator", [](FakeDevice&, State&) { common::FormatSettings.DecimalSeparator = U'.'; }}),
+    [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
+
+// The reference command writes its caption itself; the next read's status
+// replaces it even when nothing else changed.
+TEST_F(StillDisplay, ReferenceCommandCaptionIsReplacedByTheNextTick)
+{
+    AllChannelsQuiet(4, 63623);
+    Tick();
+    Tick();
+
+    ref_punkt_anfahrenClick(s, c, 4);
+    ASSERT_EQ(c.refCaption[4], "Ref Anfahren");
+    Tick();
+
+    EXPECT_EQ(c.refCaption[4], "Ref5?");
+}
+
+// The neutral display overwrites the channels; coming back with the very
+// readings of before must show them again.
+TEST_F(StillDisplay, AfterADisconnectedTickTheSameReadingsAreShownAgain)
+{
+    AllChannelsQuiet(4, 63623);
+    SettledChannels(device, s);
+    Tick();
+    const auto shown = c.valueCaption;
+
+    device.connection = 0;
+    Tick();
+    ASSERT_EQ(c.valueCaption[2], "Anzeige3");
+    device.connection = 4;
+    Tick();
+
+    EXPECT_EQ(c.valueCaption, shown);
+}
+
+// A failed evaluation has shown only part of its result: the same readings
+// fail again rather than being taken as shown.
+TEST_F(StillDisplay, AFailedEvaluationIsNotRepeated)
+{
+    AllChannelsQuiet(4, 63623);
+    device.code[4] = kNaN;
+    EXPECT_THROW(Tick(), common::Failure);
+    EXPECT_THROW(Tick(), common::Failure);
+}
+
+}  // namespace
+}  // namespace measure::testing
