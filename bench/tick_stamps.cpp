@@ -43,6 +43,7 @@
 #include "app/qt/fonts.h"
 #include "app/qt/open_application.h"
 #include "app/qt/window_events.h"
+#include "common/fp.h"
 #include "common/numbers.h"
 #include "measure/measure.h"
 #include "measure/state.h"
@@ -257,6 +258,7 @@ int main(int, char** argv)
     int argc = 1;
     char* args[] = {argv[0], nullptr};
 
+    common::fp::UseProgramControlWords();
     common::GetFormatSettings();
     const auto application = app::OpenApplication(argc, args);
     app::LoadFonts();

@@ -156,20 +156,19 @@ namespace {
 
 EvaluationInputs InputsOf(const State& s)
 {
-    EvaluationInputs in{};
-    std::size_t i = 0;
-    const auto put = [&](double v) { in[i++] = std::bit_cast<std::uint64_t>(v); };
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    EvaluationInputs in;
     for (int ch = 0; ch < kChannels; ++ch) {
-        put(s.Periodensensorwert[ch]);
-        put(s.ref_angefahren[ch]);
-        put(s.Fehlersensor[ch]);
-        put(s.Periodenlaenge_double[ch]);
-        put(s.Refverschiebung_double[ch]);
-        put(s.nullpunkt[ch]);
-        in[i++] = static_cast<std::uint32_t>(s.Nachkommastellen[ch]);
+        in.reading[ch] = bits(s.Periodensensorwert[ch]);
+        in.reference[ch] = bits(s.ref_angefahren[ch]);
+        in.code[ch] = bits(s.Fehlersensor[ch]);
+        in.periodLength[ch] = bits(s.Periodenlaenge_double[ch]);
+        in.referenceShift[ch] = bits(s.Refverschiebung_double[ch]);
+        in.zeroOffset[ch] = bits(s.nullpunkt[ch]);
+        in.decimalPlaces[ch] = s.Nachkommastellen[ch];
     }
-    put(s.PID);
-    in[i++] = common::FormatSettings.DecimalSeparator;
+    in.productId = bits(s.PID);
+    in.decimalSeparator = common::FormatSettings.DecimalSeparator;
     return in;
 }
 

@@ -20,13 +20,18 @@ inline constexpr int kSlots = 12;    // slots 9..12 are read and never used
 template <int Count, typename T = double>
 using PerChannel = std::array<T, Count>;
 
-// Everything the channel evaluation's result depends on, as bits: for each
-// display channel its reading, reference status and code, period length,
-// reference shift, zero offset and decimal places; then the product id and
-// the decimal separator. Bits, so that 0 and -0 differ and a NaN equals
-// itself, as they do for the evaluation.
-inline constexpr int kEvaluationInputs = 7 * kChannels + 2;
-using EvaluationInputs = std::array<std::uint64_t, kEvaluationInputs>;
+// Everything the channel evaluation's result depends on, as bits, so that 0
+// and -0 differ and a NaN equals itself, as they do for the evaluation.
+struct EvaluationInputs {
+    // Per display channel: the reading, reference status and code of the read,
+    PerChannel<kChannels, std::uint64_t> reading{}, reference{}, code{};
+    // and the channel's settings.
+    PerChannel<kChannels, std::uint64_t> periodLength{}, referenceShift{}, zeroOffset{};
+    PerChannel<kChannels, std::int32_t> decimalPlaces{};
+    std::uint64_t productId = 0;
+    char32_t decimalSeparator = 0;
+    friend bool operator==(const EvaluationInputs&, const EvaluationInputs&) = default;
+};
 
 // What the last complete evaluation started from, and the working values it
 // left in slots 1..8. Not valid while there is none that a tick could repeat.
