@@ -1,4 +1,4 @@
-// bare_qt_loop MODE SECONDS: the yardstick for the readout's CPU use. A
+// bare_qt_loop MODE [SECONDS]: the yardstick for the readout's CPU use. A
 // plain Qt program with a 10 ms QTimer and a maximised window, run for
 // SECONDS (default 10), that prints its ticks per second at the end.
 //
@@ -6,6 +6,9 @@
 //   labels  the tick sets the texts of eight labels to new numbers, in the
 //           readout's value font (Arial bold, 30 points), where the readout
 //           shows its eight moving values
+//   read    the tick reads the device once, as the readout's tick does
+//           first (quellvanz.dll, through the program's own loader and
+//           guarded call), and does nothing with what it read
 //
 // scripts/measure-run runs both beside the readout and prints the ratios of
 // their CPU use.
@@ -22,13 +25,54 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/fp.h"
+#include "device/library.h"
+
+namespace {
+
+// The device library, installed as the readout installs it; null where it
+// cannot be loaded or lacks an entry point (the loader has said why).
+qv_sensorwert_fn OpenDevice()
+{
+    device::ModuleHandle module = 0;
+    if (!device::LoadModule(module, device::kLibraryName))
+        return nullptr;
+    bool found = true;
+    const auto install = reinterpret_cast<qv_install_fn>(device::GetModuleSymbolEx(module, "install", found));
+    const auto sensorwert =
+        reinterpret_cast<qv_sensorwert_fn>(device::GetModuleSymbolEx(module, "sensorwert", found));
+    if (!found)
+        return nullptr;
+    double reserve[5]{};
+    device::CallEntryPoint(install, 0.0, 0.0, &reserve[0], &reserve[1], &reserve[2], &reserve[3], &reserve[4]);
+    return sensorwert;
+}
+
+void ReadDevice(qv_sensorwert_fn sensorwert, std::array<double, 40>& v)
+{
+    device::CallEntryPoint(sensorwert, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                           &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19],
+                           &v[20], &v[21], &v[22], &v[23], &v[24], &v[25], &v[26], &v[27], &v[28], &v[29],
+                           &v[30], &v[31], &v[32], &v[33], &v[34], &v[35], &v[36], &v[37], &v[38], &v[39]);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     const bool labels = argc > 1 && std::strcmp(argv[1], "labels") == 0;
-    if (argc > 1 && !labels && std::strcmp(argv[1], "idle") != 0) {
-        std::fprintf(stderr, "usage: bare_qt_loop idle|labels [SECONDS]\n");
+    const bool read = argc > 1 && std::strcmp(argv[1], "read") == 0;
+    if (argc > 1 && !labels && !read && std::strcmp(argv[1], "idle") != 0) {
+        std::fprintf(stderr, "usage: bare_qt_loop idle|labels|read [SECONDS]\n");
         return 2;
     }
+    common::fp::UseProgramControlWords();
+    qv_sensorwert_fn sensorwert = nullptr;
+    if (read && !(sensorwert = OpenDevice())) {
+        std::fprintf(stderr, "bare_qt_loop: no device library to read\n");
+        return 1;
+    }
+    std::array<double, 40> readings{};
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
@@ -51,6 +95,8 @@ int main(int argc, char** argv)
     timer.setInterval(10);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
+        if (read)
+            ReadDevice(sensorwert, readings);
         if (!labels)
             return;
         for (int ch = 0; ch < 8; ++ch)
