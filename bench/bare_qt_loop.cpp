@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/fp.h"
 #include "device/library.h"
@@ -48,12 +49,12 @@ qv_sensorwert_fn OpenDevice()
     return sensorwert;
 }
 
+// One read: the library writes its 40 values, one to each element.
 void ReadDevice(qv_sensorwert_fn sensorwert, std::array<double, 40>& v)
 {
-    device::CallEntryPoint(sensorwert, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
-                           &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19],
-                           &v[20], &v[21], &v[22], &v[23], &v[24], &v[25], &v[26], &v[27], &v[28], &v[29],
-                           &v[30], &v[31], &v[32], &v[33], &v[34], &v[35], &v[36], &v[37], &v[38], &v[39]);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        device::CallEntryPoint(sensorwert, &v[I]...);
+    }(std::make_index_sequence<40>{});
 }
 
 }  // namespace
