@@ -96,10 +96,11 @@ protected:
             switch (row.kind) {
             case ui::Kind::Label: {
                 EXPECT_EQ(r.top, At(row.top, dpi));
-                if (row.align == ui::Align::Right)
+                if (row.align == ui::Align::Right) {
                     EXPECT_EQ(r.right, At(row.left + row.width, dpi));
-                else
+                } else {
                     EXPECT_EQ(r.left, At(row.left, dpi));
+                }
                 const Ink ink = InkOf(hwnd, caption);
                 EXPECT_EQ(win32test::FontOf(hwnd).height, fontHeight);
                 // As realised: the face's own metrics may round a pixel off.
