@@ -15,27 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> LinesOf(const fs::path& file)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
+using velmorix_test::FileLines;
 
 class RefusalLog : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(temp, ignored);
-    }
-
-    fs::path temp = velmorix_test::MakeTempDir("refusal-log");
+    velmorix_test::TempFolder folder{"refusal-log"};
+    const fs::path& temp = folder.path();
 };
 
 // A loader's text may carry line breaks (Windows' messages end in one); the
@@ -45,7 +30,7 @@ TEST_F(RefusalLog, MakesItsFolderAndKeepsEachReportOnOneLine)
     const fs::path log = temp / "missing" / "folders" / "velmorix-demo.log";
     app::AppendLogLine(log, "first\r\nreason");
     app::AppendLogLine(log, "second\n");
-    EXPECT_EQ(LinesOf(log), (std::vector<std::string>{"first  reason", "second "}));
+    EXPECT_EQ(FileLines(log), (std::vector<std::string>{"first  reason", "second "}));
 }
 
 // Whatever stands in the log's way, the caller goes on (the function is
@@ -60,7 +45,7 @@ TEST_F(RefusalLog, ALogThatCannotBeWrittenIsLeftAlone)
     const fs::path fileInTheWay = temp / "plain-file";
     std::ofstream(fileInTheWay) << "not a folder\n";
     app::AppendLogLine(fileInTheWay / "velmorix-demo" / "velmorix-demo.log", "reason");
-    EXPECT_EQ(LinesOf(fileInTheWay), std::vector<std::string>{"not a folder"});
+    EXPECT_EQ(FileLines(fileInTheWay), std::vector<std::string>{"not a folder"});
 }
 
 }  // namespace

@@ -97,9 +97,9 @@ std::wstring EnvironmentWith(const fs::path& localAppData)
 }
 
 // Runs `program` under this debugger, answering it as an operator: each
-// error box with its OK button; when `boxes` boxes have been answered and
-// the program has sent a debug string, its window is closed. Gives up after
-// a minute.
+// error box with its OK button; when `boxes` boxes have been answered (and,
+// without boxes, the program has sent a debug string), its window is
+// closed. Gives up after a minute.
 ProgramRun RunUnderDebugger(const fs::path& program, const fs::path& localAppData, std::size_t boxes)
 {
     ProgramRun run;
@@ -117,6 +117,7 @@ ProgramRun RunUnderDebugger(const fs::path& program, const fs::path& localAppDat
     }
     std::vector<HWND> answered;
     bool closed = false;
+    ULONGLONG formSince = 0;
     const ULONGLONG end = GetTickCount64() + 60000;
     bool exited = false;
     while (!exited && GetTickCount64() < end) {
@@ -161,7 +162,14 @@ ProgramRun RunUnderDebugger(const fs::path& program, const fs::path& localAppDat
                 form = window;
             }
         }
-        if (form && !boxOpen && !closed && answered.size() >= boxes && !run.debugStrings.empty()) {
+        if (form && !formSince)
+            formSince = GetTickCount64();
+        // The reason is sent before the box shows; without a box, the
+        // debug string is the sign that activation has bound (or refused)
+        // the library, and a program that sends none gets five seconds.
+        const bool activated =
+            boxes > 0 || !run.debugStrings.empty() || (formSince && GetTickCount64() - formSince > 5000);
+        if (form && !boxOpen && !closed && answered.size() >= boxes && activated) {
             PostMessageW(form, WM_CLOSE, 0, 0);
             closed = true;
         }
@@ -175,17 +183,7 @@ ProgramRun RunUnderDebugger(const fs::path& program, const fs::path& localAppDat
     return run;
 }
 
-std::vector<std::string> LinesOf(const fs::path& file)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
+using velmorix_test::FileLines;
 
 bool Contains(const std::string& text, const std::string& part)
 {
@@ -194,16 +192,10 @@ bool Contains(const std::string& text, const std::string& part)
 
 class RefusalReport : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(temp, ignored);
-    }
-
+    velmorix_test::TempFolder temp{"refusal"};
     // The user's local application data, under a name with an umlaut, as
     // many German user names have.
-    fs::path temp = velmorix_test::MakeTempDir("refusal");
-    fs::path localAppData = temp / L"J\u00fcrgen" / "AppData" / "Local";
+    fs::path localAppData = temp.path() / L"J\u00fcrgen" / "AppData" / "Local";
     fs::path log = localAppData / "velmorix-demo" / "velmorix-demo.log";
 };
 
@@ -233,12 +225,11 @@ TEST_F(RefusalReport, ALibraryThatFailsToLoadIsExplainedAndTheMessageStays)
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.boxTexts, std::vector<std::string>{"Die Datei \"quellvanz.dll\" wurde nicht gefunden!"});
     const std::string reason = "quellvanz.dll not loaded: ";
-    const auto said = std::find_if(run.debugStrings.begin(), run.debugStrings.end(), [&](const std::string& s) {
+    EXPECT_TRUE(std::any_of(run.debugStrings.begin(), run.debugStrings.end(), [&](const std::string& s) {
         return Contains(s, "velmorix-demo: " + reason) && Contains(s, "(error 1114)");
-    });
-    EXPECT_NE(said, run.debugStrings.end()) << ::testing::PrintToString(run.debugStrings);
+    })) << ::testing::PrintToString(run.debugStrings);
 
-    const std::vector<std::string> lines = LinesOf(log);
+    const std::vector<std::string> lines = FileLines(log);
     ASSERT_EQ(lines.size(), 100u);
     EXPECT_EQ(lines.front(), "earlier start 2");
     EXPECT_EQ(lines[98], "earlier start 100");
@@ -255,11 +246,10 @@ TEST_F(RefusalReport, AMissingEntryPointIsNamedAndNoMessageShows)
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(run.boxTexts.empty()) << ::testing::PrintToString(run.boxTexts);
     const std::string reason = "quellvanz.dll not bound: missing entry point \"install\"";
-    EXPECT_NE(std::find(run.debugStrings.begin(), run.debugStrings.end(), "velmorix-demo: " + reason + "\n"),
-              run.debugStrings.end())
+    EXPECT_TRUE(std::count(run.debugStrings.begin(), run.debugStrings.end(), "velmorix-demo: " + reason + "\n") == 1)
         << ::testing::PrintToString(run.debugStrings);
 
-    const std::vector<std::string> lines = LinesOf(log);
+    const std::vector<std::string> lines = FileLines(log);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(std::regex_match(lines[0], kStamp)) << lines[0];
     EXPECT_EQ(lines[0].substr(20), reason);
