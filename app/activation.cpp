@@ -1,5 +1,7 @@
 #include "app/activation.h"
 
+#include <utility>
+
 #include "common/numbers.h"
 #include "device/library.h"
 #include "measure/defaults.h"
@@ -32,10 +34,31 @@ bool ResolveEntryPoints(measure::State& s)
     return Result2;
 }
 
-void BindLibrary(measure::State& s, const MessageFunction& showError)
+// The entry points the library lacks, by name: missing entry point
+// "install", or missing entry points "install", "USBClose".
+std::string MissingEntryPoints(const device::EntryPoints& e)
 {
-    s.Module = device::LoadModule(s.SetupApiLib, device::kLibraryName);
+    const std::pair<const char*, bool> found[] = {{"install", e.install != nullptr},
+                                                  {"sensorwert", e.sensorwert != nullptr},
+                                                  {"USBClose", e.USBClose != nullptr},
+                                                  {"Ref_punkt_anfahren", e.Ref_punkt_anfahren != nullptr}};
+    std::string names;
+    int missing = 0;
+    for (const auto& [name, present] : found) {
+        if (present)
+            continue;
+        names += (missing++ ? ", \"" : "\"") + std::string(name) + "\"";
+    }
+    return (missing > 1 ? "missing entry points " : "missing entry point ") + names;
+}
+
+void BindLibrary(measure::State& s, const MessageFunction& showError, const RefusalReport& reportRefusal)
+{
+    const std::string library = device::kLibraryName;
+    s.Module = device::LoadModule(s.SetupApiLib, library);
     if (!s.Module) {
+        if (reportRefusal)
+            reportRefusal(library + " not loaded: " + device::LastLoadProblem());
         showError(kMissingLibraryMessage);
         return;
     }
@@ -43,6 +66,8 @@ void BindLibrary(measure::State& s, const MessageFunction& showError)
     if (!ResolveEntryPoints(s)) {
         // A library without all four entry points is not ours: it stays
         // loaded, but the program never calls it.
+        if (reportRefusal)
+            reportRefusal(library + " not bound: " + MissingEntryPoints(s.entry));
         s.DLL = false;
         device::UnloadSetupApi(s.entry);
         return;
@@ -54,10 +79,11 @@ void BindLibrary(measure::State& s, const MessageFunction& showError)
 
 }  // namespace
 
-void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction& showError)
+void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction& showError,
+                  const RefusalReport& reportRefusal)
 {
     SetDefaults(s, c);
-    BindLibrary(s, showError);
+    BindLibrary(s, showError, reportRefusal);
     c.setTimerEnabled(true);
 }
 

@@ -16,9 +16,16 @@ inline constexpr const char* kMissingLibraryMessage =
 // Shows the missing-file message and waits until the operator closes it.
 using MessageFunction = std::function<void(const std::string& text)>;
 
+// Tells whoever installs a device library, in one line, why it was refused:
+// the loader's reason for a failed load, or the entry points it lacks. The
+// operator's message stays the same whatever the reason.
+using RefusalReport = std::function<void(const std::string& why)>;
+
 // The one activation of a run: channel defaults, the edits' texts, binding of
-// the device library, install, and last the poll timer.
-void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction& showError);
+// the device library, install, and last the poll timer. A refused library is
+// reported before the missing-file message shows.
+void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction& showError,
+                  const RefusalReport& reportRefusal = {});
 
 // Closing the window closes the device connection.
 void FormClose(measure::State& s);

@@ -1,13 +1,16 @@
 #include "app/win32/window_events.h"
 
 #include "app/activation.h"
+#include "app/win32/refusal_report.h"
 #include "ui/win32/application.h"
 
 namespace app {
 
 void BindWindowEvents(ui::TForm1& form, measure::State& state)
 {
-    form.OnActivate = [&form, &state] { FormActivate(state, form, ui::ShowErrorMessage); };
+    form.OnActivate = [&form, &state] {
+        FormActivate(state, form, ui::ShowErrorMessage, ReportRefusedLibrary);
+    };
     form.OnClose = [&state] { FormClose(state); };
 }
 

@@ -7,7 +7,8 @@
 namespace app {
 
 // Binds the window's first activation to FormActivate (with the missing-file
-// message in MessageBoxW) and its close to FormClose.
+// message in MessageBoxW, and the reason for a refused library in the
+// debugger's output and the log file) and its close to FormClose.
 void BindWindowEvents(ui::TForm1& form, measure::State& state);
 
 }  // namespace app

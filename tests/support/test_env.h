@@ -1,5 +1,5 @@
 // Small portable helpers for tests: environment variables, a private
-// temporary folder, the process id.
+// temporary folder, the process id, a text file's lines.
 #pragma once
 
 #ifdef _WIN32
@@ -15,9 +15,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velmorix_test {
 
@@ -69,6 +71,38 @@ inline std::filesystem::path MakeTempDir(const std::string& prefix)
             return dir;
     }
     throw std::runtime_error("no temporary folder");
+}
+
+// A folder of MakeTempDir, removed with all it holds when the object goes.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix) : path_(MakeTempDir(prefix)) {}
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The lines of a text file without their ends (LF or CR LF); none when the
+// file cannot be read.
+inline std::vector<std::string> FileLines(const std::filesystem::path& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 }  // namespace velmorix_test

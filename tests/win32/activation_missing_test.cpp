@@ -19,14 +19,21 @@ TEST(Win32ActivationWithoutLibrary, OneMessageThenUnboundWithDefaultsAndRunningT
     measure::State state;
     ui::TForm1 form{state};
     app::BindWindowEvents(form, state);
-    win32test::BoxCloser boxes;
+    bool readoutEnabledWhileOpen = true;
+    win32test::BoxCloser boxes([&] { readoutEnabledWhileOpen = IsWindowEnabled(form.handle()) != FALSE; },
+                               win32test::Answer::Escape);
     form.show();
-    ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1 && form.Timer1->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1 && !boxes.answering() && form.Timer1->isEnabled(); }));
     const win32test::SeenBox& box = boxes.seen().front();
     EXPECT_EQ(box.text, "Die Datei \"quellvanz.dll\" wurde nicht gefunden!");
     EXPECT_EQ(box.title, "Fehler");
     EXPECT_TRUE(box.errorIcon);
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    // Modal to the readout, in front, and Escape answers it.
+    EXPECT_EQ(box.owner, form.handle());
+    EXPECT_FALSE(readoutEnabledWhileOpen);
+    EXPECT_TRUE(box.foreground);
+    EXPECT_TRUE(box.answeredByKey);
 
     EXPECT_FALSE(state.Module);
     EXPECT_FALSE(state.DLL);

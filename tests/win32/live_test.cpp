@@ -93,6 +93,40 @@ TEST_F(Win32Live, EnterTakesThePeriodLengthAndGoesNoFurther)
     EXPECT_EQ(shown(2), "2.500");
 }
 
+// A tick that fails while another window is active (in the operator's
+// case another program's): the box must still be modal to the readout and
+// in front, with the keyboard, and once answered the readout works again.
+TEST_F(Win32Live, AFailingTicksBoxIsModalToTheReadoutAndInFront)
+{
+    bool readoutEnabledWhileOpen = true;
+    win32test::BoxCloser boxes([&] { readoutEnabledWhileOpen = IsWindowEnabled(form.handle()) != FALSE; },
+                               win32test::Answer::Enter);
+    start(Reading{}.connected(1, 62170).value(0, 1000));
+    settle();
+    const HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
+                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(other);
+    ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == other; }));
+
+    library.setValues(Reading{}.connected(1, 62170).value(0, 2000).code(4, std::nan("")).v);
+    ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1 && !boxes.answering(); }));
+    DestroyWindow(other);
+    const win32test::SeenBox& box = boxes.seen()[0];
+    EXPECT_EQ(box.text, "Ungültige Gleitkommaoperation.");
+    EXPECT_EQ(box.owner, form.handle());
+    EXPECT_FALSE(readoutEnabledWhileOpen);
+    EXPECT_TRUE(box.foreground);
+    EXPECT_TRUE(box.answeredByKey);
+    EXPECT_FALSE(form.Timer1->isEnabled());
+
+    ASSERT_TRUE(IsWindowEnabled(form.handle()));
+    const double working = state.Periodensensorwert[0];
+    ASSERT_NE(working, 0.0);
+    win32test::ClickAt(win32test::CentreOnScreen(form.Nullen_[0]->handle()));
+    EXPECT_EQ(state.nullpunkt[0], -working);
+    EXPECT_EQ(boxes.count(), 1u);
+}
+
 struct Entry {
     char32_t separator;
     const wchar_t* typed;

@@ -220,17 +220,28 @@ inline std::string VisibleHint()
 struct SeenBox {
     std::string title;
     std::string text;
-    bool errorIcon;
+    bool errorIcon = false;
     std::vector<std::string> buttons;
+    HWND owner = nullptr;        // the window the box is modal to, if any
+    bool foreground = false;     // the foreground window when it was seen
+    bool answeredByKey = false;  // the key of Answer::Enter or Escape closed it
 };
 
-// While it lives, every message box this thread opens is recorded and closed
-// with its OK button shortly after, from inside the box's own loop;
-// `whileOpen`, if given, runs there first, as anything else the operator or
-// Windows might do while the box is open.
+// How a BoxCloser answers a box: its OK button clicked, or a key pressed as
+// the operator would, which reaches the box only when it is in front and
+// has the keyboard.
+enum class Answer { Button, Enter, Escape };
+
+// While it lives, every message box this thread opens is recorded and
+// answered shortly after, from inside the box's own loop; `whileOpen`, if
+// given, runs there first, as anything else the operator or Windows might do
+// while the box is open. A box answered by a key is recorded once it is in
+// front (or after two seconds); when the key has not closed it two seconds
+// later, the button does, so that a test never hangs in the box's loop.
 class BoxCloser {
 public:
-    explicit BoxCloser(std::function<void()> whileOpen = {}) : whileOpen_(std::move(whileOpen))
+    explicit BoxCloser(std::function<void()> whileOpen = {}, Answer answer = Answer::Button)
+        : whileOpen_(std::move(whileOpen)), answer_(answer)
     {
         current_ = this;
         timer_ = SetTimer(nullptr, 0, 5, Tick);
@@ -245,21 +256,56 @@ public:
 
     const std::vector<SeenBox>& seen() const { return seen_; }
     std::size_t count() const { return seen_.size(); }
+    // A key has been pressed and the box has not yet gone.
+    bool answering() const { return pressed_ != nullptr; }
 
 private:
+    static constexpr ULONGLONG kPatienceMs = 2000;
+
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
         if (current_ && !current_->busy_)
             current_->closeOpenBox();
     }
 
+    static void PressOk(HWND box)
+    {
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    }
+
+    // After a key press: whether the box has gone by it, or is given up on.
+    void followKey()
+    {
+        if (!IsWindow(pressed_) || !IsWindowVisible(pressed_)) {
+            seen_.back().answeredByKey = true;
+            pressed_ = nullptr;
+        } else if (GetTickCount64() - since_ > kPatienceMs) {
+            PressOk(pressed_);
+            pressed_ = nullptr;
+        }
+    }
+
     void closeOpenBox()
     {
+        if (pressed_) {
+            followKey();
+            return;
+        }
         const HWND box = VisibleWindowOfClass(L"#32770");
         if (!box)
             return;
+        if (box != waiting_) {
+            waiting_ = box;
+            since_ = GetTickCount64();
+        }
+        const bool foreground = GetForegroundWindow() == box;
+        if (answer_ != Answer::Button && !foreground && GetTickCount64() - since_ <= kPatienceMs)
+            return;
         busy_ = true;
-        SeenBox seen{Text(box), {}, false, {}};
+        SeenBox seen;
+        seen.title = Text(box);
+        seen.owner = GetWindow(box, GW_OWNER);
+        seen.foreground = foreground;
         const HICON errorIcon = LoadIconW(nullptr, IDI_ERROR);
         for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             const std::wstring cls = ClassOf(child);
@@ -275,14 +321,26 @@ private:
         seen_.push_back(seen);
         if (whileOpen_)
             whileOpen_();
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+        if (answer_ == Answer::Button) {
+            PressOk(box);
+        } else {
+            const WORD key = answer_ == Answer::Enter ? VK_RETURN : VK_ESCAPE;
+            SendKey(key, false);
+            SendKey(key, true);
+            pressed_ = box;
+            since_ = GetTickCount64();
+        }
         busy_ = false;
     }
 
     static inline BoxCloser* current_ = nullptr;
     std::function<void()> whileOpen_;
+    Answer answer_;
     UINT_PTR timer_ = 0;
     bool busy_ = false;
+    HWND waiting_ = nullptr;  // the box seen, maybe not yet in front
+    HWND pressed_ = nullptr;  // the box a key was pressed for
+    ULONGLONG since_ = 0;
     std::vector<SeenBox> seen_;
 };
 

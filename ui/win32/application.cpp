@@ -22,19 +22,54 @@ std::string ApplicationTitleOfThisProgram()
     return ApplicationTitle(common::Utf8(path));
 }
 
-// MessageBoxW, modal to the window that is active.
+namespace {
+
+BOOL CALLBACK TakeMainWindow(HWND hwnd, LPARAM found)
+{
+    const TForm1* form = TForm1::Of(hwnd);
+    if (form == nullptr || form->handle() != hwnd)
+        return TRUE;
+    *reinterpret_cast<HWND*>(found) = hwnd;
+    return FALSE;
+}
+
+// The readout's window, when this thread has one that the operator can see.
+HWND VisibleMainWindow()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), TakeMainWindow, reinterpret_cast<LPARAM>(&found));
+    if (found == nullptr || !IsWindowVisible(found) || IsIconic(found))
+        return nullptr;
+    return found;
+}
+
+// An error box that the operator answers before anything else of the
+// program: owned by the main window, which stays disabled until OK is
+// pressed (without a visible main window, every window of the thread is
+// disabled instead), in front of other programs' windows, centred on the
+// screen by MessageBoxW itself. Enter and Escape press its one OK button.
+// The active window is no owner for it: while another program is in front,
+// this thread has none, and the box would open without owner, perhaps
+// behind other windows, with the readout still clickable.
+void ShowErrorBox(const std::string& text, const std::string& caption)
+{
+    HWND owner = VisibleMainWindow();
+    UINT type = MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
+    if (owner == nullptr)
+        type |= MB_TASKMODAL;
+    MessageBoxW(owner, common::Wide(text).c_str(), common::Wide(caption).c_str(), type);
+}
+
+}  // namespace
+
 void ShowException(const std::exception_ptr& failure)
 {
-    const std::wstring text = common::Wide(ErrorBoxText(FailureMessage(failure)));
-    const std::wstring caption = common::Wide(ApplicationTitleOfThisProgram());
-    MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    ShowErrorBox(ErrorBoxText(FailureMessage(failure)), ApplicationTitleOfThisProgram());
 }
 
 void ShowErrorMessage(const std::string& text)
 {
-    // Task-modal: no owner, so Windows centres it on the screen, and every
-    // window of the program waits for it.
-    MessageBoxW(nullptr, common::Wide(text).c_str(), L"Fehler", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    ShowErrorBox(text, "Fehler");
 }
 
 TApplication::TApplication()

@@ -3,10 +3,10 @@
 //
 // Every control event reaches its handler through Dispatch(). A failure that
 // escapes the handler ends it there (nothing it already changed is undone),
-// is shown in a modal MessageBoxW, and the program goes on with the next
-// message. No exception may travel through Windows' own frames, so every
-// window procedure of the program also catches whatever escapes it and
-// shows it in the same box.
+// is shown in a MessageBoxW owned by the main window, and the program goes
+// on with the next message. No exception may travel through Windows' own
+// frames, so every window procedure of the program also catches whatever
+// escapes it and shows it in the same box.
 #pragma once
 
 #include <windows.h>
@@ -20,7 +20,9 @@
 namespace ui {
 
 // The modal message dialog of the error type: caption "Fehler", error icon,
-// one "OK" button that Enter and Escape press, centred on the screen.
+// one "OK" button that Enter and Escape press, centred on the screen, modal
+// to the whole program and in front of other programs' windows (as the box
+// of an escaping failure).
 void ShowErrorMessage(const std::string& text);
 
 // The application's title, from the program file's name.
