@@ -352,6 +352,15 @@ TEST_F(Win32Window, AWideLabelOverAButtonNeitherHidesItNorTakesItsClickOrHint)
     GetWindowRect(form.Nullen_[1]->handle(), &button);
     RECT overlap;
     ASSERT_TRUE(IntersectRect(&overlap, &label, &button)) << "the value must reach the button";
+    // Beneath it in the stack of the window's children: GW_HWNDNEXT goes
+    // from the top down.
+    bool buttonFirst = false;
+    for (HWND w = GetWindow(form.handle(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == form.Anzeige[1]->handle())
+            break;
+        buttonFirst |= w == form.Nullen_[1]->handle();
+    }
+    EXPECT_TRUE(buttonFirst) << "the label lies above the button";
 
     RedrawWindow(form.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     win32test::Pump(50);

@@ -4,6 +4,7 @@
 
 #include "ui/win32/application.h"
 #include "ui/win32/hints.h"
+#include "ui/win32/scaling.h"
 #include "common/wide_text.h"
 
 namespace ui {
@@ -42,24 +43,66 @@ void SetFont(HWND hwnd, HFONT font)
 
 // ---------------------------------------------------------------- FontCache
 
+FontCache::FontCache() : measure_(CreateCompatibleDC(nullptr)) {}
+
 FontCache::~FontCache()
 {
+    setDpi(0);
+    dropRetired();
+    DeleteDC(measure_);
+}
+
+void FontCache::setDpi(int dpi)
+{
     for (const Entry& e : fonts_)
-        DeleteObject(e.font);
+        retired_.push_back(e.font);
+    fonts_.clear();
+    if (hint_)
+        retired_.push_back(hint_);
+    hint_ = nullptr;
+    dpi_ = dpi;
+}
+
+void FontCache::dropRetired()
+{
+    for (const HFONT font : retired_)
+        DeleteObject(font);
+    retired_.clear();
 }
 
 HFONT FontCache::get(const Font& font)
 {
     const std::wstring face = common::Wide(font.face);
+    const int height = Scaled(font.height, dpi_);
     for (const Entry& e : fonts_)
-        if (e.face == face && e.height == font.height && e.bold == font.bold)
+        if (e.face == face && e.height == height && e.bold == font.bold)
             return e.font;
     // A negative height asks for the character height, as the layout gives it.
-    const HFONT made = CreateFontW(-font.height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+    const HFONT made = CreateFontW(-height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                    DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-    fonts_.push_back({face, font.height, font.bold, made});
+    fonts_.push_back({face, height, font.bold, made});
     return made;
+}
+
+HFONT FontCache::hintFont()
+{
+    if (!hint_) {
+        const LOGFONTW font = HintFont(dpi_);
+        hint_ = CreateFontIndirectW(&font);
+    }
+    return hint_;
+}
+
+SIZE FontCache::measure(HFONT font, const std::wstring& text) const
+{
+    const HGDIOBJ old = SelectObject(measure_, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(measure_, text.c_str(), static_cast<int>(text.size()), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(measure_, &metrics);
+    SelectObject(measure_, old);
+    return {extent.cx, metrics.tmHeight};
 }
 
 COLORREF ToColorRef(measure::Colour colour)
@@ -74,11 +117,21 @@ TControl* TControl::Of(HWND hwnd)
     return hwnd ? reinterpret_cast<TControl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)) : nullptr;
 }
 
-void TControl::attach(HWND hwnd, const std::string& name)
+void TControl::attach(HWND hwnd, const Control& row)
 {
     hwnd_ = hwnd;
-    name_ = name;
+    name_ = row.name;
+    row_ = &row;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+// Buttons and edits: their row's place and font (the window's font where
+// the row names none).
+void TControl::place(FontCache& fonts)
+{
+    const RECT r = ScaledPlace(*row_, fonts.dpi());
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetFont(hwnd_, fonts.get(row_->font.face ? row_->font : Form1Window().font));
 }
 
 // ---------------------------------------------------------------- TLabel
@@ -88,7 +141,6 @@ TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
       hints_(hints),
       font_(row.font),
       fontSize_(PixelsToPoints(row.font.height)),
-      hfont_(fonts.get(row.font)),
       caption_(common::Wide(row.caption)),
       textColour_(row.textColour ? ToColorRef(*row.textColour) : GetSysColor(COLOR_WINDOWTEXT)),
       rightAligned_(row.align == Align::Right),
@@ -97,15 +149,18 @@ TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
 {
     // A STATIC without SS_NOTIFY answers hit tests with HTTRANSPARENT.
     const DWORD align = rightAligned_ ? SS_RIGHT : SS_LEFTNOWORDWRAP;
-    attach(Create(L"STATIC", align | SS_NOPREFIX, 0, parent, row, caption_), row.name);
-    // Beneath every sibling, which therefore clip it.
-    SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    SetFont(hwnd_, hfont_);
-    autoSize();
+    attach(Create(L"STATIC", align | SS_NOPREFIX, 0, parent, row, caption_), row);
+    place(fonts);
     if (row.showHint) {
         hints_.addArea(parent, hwnd_, common::Wide(row.hint));
         hint_ = true;
     }
+}
+
+void TLabel::lower()
+{
+    // Beneath every sibling, which therefore clip it.
+    SetWindowPos(hwnd_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TLabel::setCaption(const std::string& caption)
@@ -128,10 +183,17 @@ void TLabel::setFontSize(int points)
     if (points == fontSize_)
         return;
     fontSize_ = points;
-    Font font = font_;
-    font.height = PointsToPixels(points);
-    hfont_ = fonts_.get(font);
+    font_.height = PointsToPixels(points);
+    hfont_ = fonts_.get(font_);
     SetFont(hwnd_, hfont_);
+    autoSize();
+}
+
+void TLabel::place(FontCache& fonts)
+{
+    hfont_ = fonts.get(font_);
+    SetFont(hwnd_, hfont_);
+    rect_ = {};
     autoSize();
 }
 
@@ -144,18 +206,11 @@ HBRUSH TLabel::colours(HDC dc)
 
 void TLabel::autoSize()
 {
-    // Measured on a memory DC of the screen's kind, made once: a window's
-    // own DC costs a round trip to the window system on every caption.
-    static const HDC measure = CreateCompatibleDC(nullptr);
-    const HGDIOBJ old = SelectObject(measure, hfont_);
-    SIZE extent{};
-    GetTextExtentPoint32W(measure, caption_.c_str(), static_cast<int>(caption_.size()), &extent);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(measure, &metrics);
-    SelectObject(measure, old);
-
-    const RECT wanted{rightAligned_ ? anchorX_ - extent.cx : anchorX_, top_,
-                      rightAligned_ ? anchorX_ : anchorX_ + extent.cx, top_ + metrics.tmHeight};
+    const SIZE extent = fonts_.measure(hfont_, caption_);
+    const int dpi = fonts_.dpi();
+    const int anchor = Scaled(anchorX_, dpi), top = Scaled(top_, dpi);
+    const RECT wanted{rightAligned_ ? anchor - extent.cx : anchor, top, rightAligned_ ? anchor : anchor + extent.cx,
+                      top + extent.cy};
     if (EqualRect(&wanted, &rect_))
         return;
     rect_ = wanted;
@@ -171,8 +226,8 @@ void TLabel::autoSize()
 
 TButton::TButton(HWND parent, const Control& row, FontCache& fonts) : caption_(common::Wide(row.caption))
 {
-    attach(Create(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent, row, caption_), row.name);
-    SetFont(hwnd_, fonts.get(row.font));
+    attach(Create(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent, row, caption_), row);
+    place(fonts);
     EnableWindow(hwnd_, row.enabled);
     SetWindowSubclass(hwnd_, Proc, kSubclassId, 0);
 }
@@ -217,6 +272,8 @@ LRESULT CALLBACK TButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
     if (message == WM_CHAR && wParam == VK_RETURN)
         return 0;
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(hwnd, Proc, kSubclassId);
     return DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
@@ -225,8 +282,8 @@ LRESULT CALLBACK TButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 TEdit::TEdit(HWND parent, const Control& row, FontCache& fonts)
 {
     attach(Create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent, row, common::Wide(row.caption)),
-           row.name);
-    SetFont(hwnd_, fonts.get(row.font.face ? row.font : Form1Window().font));
+           row);
+    place(fonts);
     SetWindowSubclass(hwnd_, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -276,7 +333,7 @@ LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 // ---------------------------------------------------------------- TPanel
 
-TPanel::TPanel(HWND parent, const Control& row)
+TPanel::TPanel(HWND parent, const Control& row, FontCache& fonts)
     : colour_(row.colour ? ToColorRef(*row.colour) : GetSysColor(COLOR_BTNFACE))
 {
     static const ATOM panelClass = [] {
@@ -291,7 +348,16 @@ TPanel::TPanel(HWND parent, const Control& row)
     (void)panelClass;
     // The status panels' accessible name; a panel shows no caption.
     const std::wstring text = row.role == Role::Status ? L"Status " + std::to_wstring(row.channel + 1) : L"";
-    attach(Create(L"TPanel", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, row, text), row.name);
+    attach(Create(L"TPanel", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, row, text), row);
+    place(fonts);
+}
+
+void TPanel::place(FontCache& fonts)
+{
+    const RECT r = ScaledPlace(*row_, fonts.dpi());
+    bevel_ = Scaled(1, fonts.dpi());
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void TPanel::setColour(COLORREF colour)
@@ -323,7 +389,10 @@ void TPanel::paint()
     const HBRUSH brush = CreateSolidBrush(colour_);
     FillRect(dc, &r, brush);
     DeleteObject(brush);
-    DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    for (int i = 0; i < bevel_; ++i) {
+        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+        InflateRect(&r, -1, -1);
+    }
     EndPaint(hwnd_, &ps);
 }
 

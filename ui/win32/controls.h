@@ -33,24 +33,43 @@ namespace ui {
 
 class THints;
 
-// The fonts of the window, each made once and kept while the window lives.
+// The fonts of the window, made for its dpi, each once and kept while the
+// window lives at that dpi, and a memory DC to measure text in them (a
+// window's own DC would cost a round trip to the window system on every
+// caption).
 class FontCache {
 public:
-    FontCache() = default;
+    FontCache();
     FontCache(const FontCache&) = delete;
     FontCache& operator=(const FontCache&) = delete;
     ~FontCache();
 
+    int dpi() const { return dpi_; }
+    // Fonts are made for `dpi` from now on. Those made for the old one stay
+    // until dropRetired(), when no control draws with them any more.
+    void setDpi(int dpi);
+    void dropRetired();
+
+    // `font`, whose height is in pixels at 96 dpi, made for dpi().
     HFONT get(const Font& font);
+    // The system's hint font made for dpi().
+    HFONT hintFont();
+
+    // The width of `text` in `font` and the font's cell height.
+    SIZE measure(HFONT font, const std::wstring& text) const;
 
 private:
     struct Entry {
         std::wstring face;
-        int height;
+        int height;  // in pixels at dpi_
         bool bold;
         HFONT font;
     };
     std::vector<Entry> fonts_;
+    HFONT hint_ = nullptr;
+    std::vector<HFONT> retired_;
+    int dpi_ = 96;
+    HDC measure_;
 };
 
 COLORREF ToColorRef(measure::Colour colour);
@@ -66,6 +85,11 @@ public:
 
     HWND handle() const { return hwnd_; }
     const std::string& name() const { return name_; }
+    const Control& row() const { return *row_; }
+
+    // Puts the control where its row says at the fonts' dpi, with its font
+    // made for that dpi.
+    virtual void place(FontCache& fonts);
 
     // The control behind a window handle, or nullptr.
     static TControl* Of(HWND hwnd);
@@ -77,15 +101,21 @@ public:
     virtual HBRUSH colours(HDC) { return nullptr; }
 
 protected:
-    void attach(HWND hwnd, const std::string& name);
+    void attach(HWND hwnd, const Control& row);
 
     HWND hwnd_ = nullptr;
     std::string name_;
+    const Control* row_ = nullptr;
 };
 
 class TLabel : public TControl {
 public:
     TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints);
+
+    // Puts the label beneath all its siblings. Windows stacks a new child
+    // beneath those made before it, so this is done once the parent has
+    // all its children.
+    void lower();
 
     void setCaption(const std::string& caption);
     std::string caption() const;
@@ -95,20 +125,21 @@ public:
     COLORREF textColour() const { return textColour_; }
 
     HBRUSH colours(HDC dc) override;
+    void place(FontCache& fonts) override;
 
 private:
     void autoSize();
 
     FontCache& fonts_;
     THints& hints_;
-    Font font_;
+    Font font_;    // its height in pixels at 96 dpi
     int fontSize_;
-    HFONT hfont_;
+    HFONT hfont_ = nullptr;
     std::wstring caption_;
     COLORREF textColour_;
     bool rightAligned_;
-    int anchorX_;  // the left edge, or for a right-aligned label the right edge
-    int top_;
+    int anchorX_;  // at 96 dpi: the left edge, or for a right-aligned label the right edge
+    int top_;      // at 96 dpi
     RECT rect_{};  // where the label is, in its parent
     bool hint_ = false;
 };
@@ -148,18 +179,21 @@ private:
 
 class TPanel : public TControl {
 public:
-    TPanel(HWND parent, const Control& row);
+    TPanel(HWND parent, const Control& row, FontCache& fonts);
 
     void setColour(COLORREF colour);
     COLORREF colour() const { return colour_; }
     void setVisibleState(bool visible);
     bool isVisible() const { return visible_; }
 
+    void place(FontCache& fonts) override;
+
 private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
     void paint();
 
     COLORREF colour_;
+    int bevel_ = 1;  // width of the raised edge, in pixels at the window's dpi
     bool visible_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include "measure/measure.h"
 #include "ui/icon.h"
 #include "ui/win32/application.h"
+#include "ui/win32/scaling.h"
 #include "common/wide_text.h"
 
 namespace ui {
@@ -13,6 +14,7 @@ namespace ui {
 namespace {
 
 constexpr UINT_PTR kTimer1Id = 1;
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 ATOM FormClass()
 {
@@ -69,20 +71,24 @@ bool IsEdit(HWND hwnd)
 TForm1::TForm1(measure::State& state) : handlers_(state, *this)
 {
     const Window& window = Form1Window();
-    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-    RECT frame{0, 0, window.clientWidth, window.clientHeight};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    hwnd_ = CreateWindowExW(0, MAKEINTATOM(FormClass()), common::Wide(window.title).c_str(), style, CW_USEDEFAULT,
-                            CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                            nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd_ = CreateWindowExW(0, MAKEINTATOM(FormClass()), common::Wide(window.title).c_str(), kStyle,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
+    // The restored window's client area at the dpi of the screen it opened on.
+    fonts_.setDpi(DpiOf(hwnd_));
+    RECT frame{0, 0, Scaled(window.clientWidth, fonts_.dpi()), Scaled(window.clientHeight, fonts_.dpi())};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.get(window.font)), FALSE);
     icon_ = MakeIcon();
     SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 
     hints_.create(hwnd_, window.hintDelayMs, window.hintDurationMs);
+    hints_.setFont(fonts_.hintFont());
     createChildren("", hwnd_);
     for (const Control* c : TabChain())
         tabPath_.push_back(control(c->name)->handle());
@@ -117,8 +123,8 @@ void TForm1::show()
     SetForegroundWindow(hwnd_);
 }
 
-// Parents before their children; among siblings the labels last, at the
-// bottom of the stack.
+// Parents before their children; among siblings the labels last, and then
+// put at the bottom of the stack.
 void TForm1::createChildren(const std::string& parentName, HWND parent)
 {
     for (const Control* c : ChildrenInTabOrder(parentName)) {
@@ -127,7 +133,7 @@ void TForm1::createChildren(const std::string& parentName, HWND parent)
         case Kind::Label: made = std::make_unique<TLabel>(parent, *c, fonts_, hints_); break;
         case Kind::Button: made = std::make_unique<TButton>(parent, *c, fonts_); break;
         case Kind::Edit: made = std::make_unique<TEdit>(parent, *c, fonts_); break;
-        case Kind::Panel: made = std::make_unique<TPanel>(parent, *c); break;
+        case Kind::Panel: made = std::make_unique<TPanel>(parent, *c, fonts_); break;
         }
         if (c->showHint && c->kind != Kind::Label)
             hints_.addControl(made->handle(), common::Wide(c->hint));
@@ -137,6 +143,23 @@ void TForm1::createChildren(const std::string& parentName, HWND parent)
         if (c->kind == Kind::Panel)
             createChildren(c->name, control->handle());
     }
+    for (const Control* c : ChildrenInTabOrder(parentName))
+        if (c->kind == Kind::Label)
+            static_cast<TLabel*>(this->control(c->name))->lower();
+}
+
+void TForm1::rescale(int dpi, const RECT& suggested)
+{
+    fonts_.setDpi(dpi);
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.get(Form1Window().font)), FALSE);
+    hints_.setFont(fonts_.hintFont());
+    // Parents first (the controls are kept in the order they were made).
+    for (const auto& c : controls_)
+        c->place(fonts_);
+    SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    fonts_.dropRetired();
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 TControl* TForm1::control(std::string_view name) const
@@ -222,6 +245,11 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         if (wParam == Timer1->id())
             Timer1->expired();
+        return 0;
+    case WM_DPICHANGED:
+        // Moved to a screen of another scaling, or the scaling changed:
+        // fonts and places anew, in the rectangle Windows suggests.
+        rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_SETTINGCHANGE:
         // The user changed the regional settings: the number texts follow.

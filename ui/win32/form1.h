@@ -61,6 +61,10 @@ public:
 
     // Every control, by the name the description gives it; nullptr if none.
     TControl* control(std::string_view name) const;
+    // The dots per inch the window is laid out for.
+    int dpi() const { return fonts_.dpi(); }
+    // The tool tip that shows the controls' hints.
+    HWND hintsHandle() const { return hints_.handle(); }
 
     // Window events; the application binds them to its start-up and shutdown.
     std::function<void()> OnActivate;  // first activation only
@@ -85,6 +89,8 @@ private:
     void close();
 
     void createChildren(const std::string& parentName, HWND parent);
+    // Fonts and places for `dpi`, the window in `suggested` (WM_DPICHANGED).
+    void rescale(int dpi, const RECT& suggested);
     void focusNext(bool backwards);
 
     Form1Handlers handlers_;

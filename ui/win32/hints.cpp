@@ -36,6 +36,11 @@ void THints::create(HWND owner, int delayMs, int durationMs)
     SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(durationMs, 0));
 }
 
+void THints::setFont(HFONT font)
+{
+    SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
 void THints::addControl(HWND control, const std::wstring& text)
 {
     TTTOOLINFOW tool{};

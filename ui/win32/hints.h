@@ -23,6 +23,7 @@ public:
 
     void create(HWND owner, int delayMs, int durationMs);
     HWND handle() const { return tooltip_; }
+    void setFont(HFONT font);
 
     // The hint of a control with a window of its own.
     void addControl(HWND control, const std::wstring& text);
