@@ -227,10 +227,12 @@ struct SeenBox {
 // While it lives, every message box this thread opens is recorded and closed
 // with its OK button shortly after, from inside the box's own loop;
 // `whileOpen`, if given, runs there first, as anything else the operator or
-// Windows might do while the box is open.
+// Windows might do while the box is open. With `closeWhen` the box stays
+// open, its own loop running, until that holds (5 s at most).
 class BoxCloser {
 public:
-    explicit BoxCloser(std::function<void()> whileOpen = {}) : whileOpen_(std::move(whileOpen))
+    explicit BoxCloser(std::function<void()> whileOpen = {}, std::function<bool()> closeWhen = {})
+        : whileOpen_(std::move(whileOpen)), closeWhen_(std::move(closeWhen))
     {
         current_ = this;
         timer_ = SetTimer(nullptr, 0, 5, Tick);
@@ -258,6 +260,13 @@ private:
         const HWND box = VisibleWindowOfClass(L"#32770");
         if (!box)
             return;
+        if (box != waitingFor_) {
+            waitingFor_ = box;
+            openedAt_ = GetTickCount64();
+        }
+        if (closeWhen_ && !closeWhen_() && GetTickCount64() < openedAt_ + 5000)
+            return;
+        waitingFor_ = nullptr;
         busy_ = true;
         SeenBox seen{Text(box), {}, false, {}};
         const HICON errorIcon = LoadIconW(nullptr, IDI_ERROR);
@@ -281,6 +290,9 @@ private:
 
     static inline BoxCloser* current_ = nullptr;
     std::function<void()> whileOpen_;
+    std::function<bool()> closeWhen_;
+    HWND waitingFor_ = nullptr;  // the box that is open, and since when
+    ULONGLONG openedAt_ = 0;
     UINT_PTR timer_ = 0;
     bool busy_ = false;
     std::vector<SeenBox> seen_;
