@@ -447,16 +447,24 @@ bool TickMessageQueued(HWND window)
 }
 
 // A tick message already in the queue when the timer is switched off is no
-// tick; when the timer is switched on again before the message is taken, it
-// is none either: the first tick still comes a whole interval after the
-// switch-on.
+// tick. When the timer is switched on again before the message is taken, it
+// is none either, and it does not hold up the window until the new
+// interval's end: a click queued behind it is handled first, and the tick
+// still comes a whole interval after the switch-on.
 TEST_F(Win32Window, ATickMessageQueuedBeforeTheSwitchOffRunsNoTick)
 {
+    std::vector<std::string> events;
     std::vector<double> ticks;
-    form.Timer1->OnTimer = [&] { ticks.push_back(Seconds()); };
+    form.Timer1->OnTimer = [&] {
+        ticks.push_back(Seconds());
+        events.push_back("tick");
+    };
+    ui::TButton& button = *form.Nullen_[0];
+    button.OnClick = [&] { events.push_back("click"); };
     for (const bool onAgain : {false, true}) {
         SCOPED_TRACE(onAgain ? "switched on again" : "left off");
         ticks.clear();
+        events.clear();
         form.setTimerEnabled(true);
         ASSERT_TRUE(TickMessageQueued(form.handle()));
         form.setTimerEnabled(false);
@@ -467,9 +475,12 @@ TEST_F(Win32Window, ATickMessageQueuedBeforeTheSwitchOffRunsNoTick)
         }
         const double on = Seconds();
         form.setTimerEnabled(true);
+        PostMessageW(form.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button.handle()), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button.handle()));
         ASSERT_TRUE(WaitFor([&] { return !ticks.empty(); }, 2000));
         form.setTimerEnabled(false);
         EXPECT_GE(ticks.front() - on, 0.009999);
+        EXPECT_EQ(events, (std::vector<std::string>{"click", "tick"}));
     }
 }
 
