@@ -80,9 +80,10 @@ void TTimer::setEnabled(bool enabled)
     enabled_ = enabled;
     if (enabled) {
         start();
-    } else {
+    } else if (armed_) {
         // An expiry that has fired already leaves a tick message in the
-        // queue; expired() passes it over.
+        // queue; expired() passes it over. (A tick's handler switching the
+        // timer off finds it fired and spared: one call less a tick.)
         armed_ = false;
         CancelWaitableTimer(waitable_);
     }
