@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "app/win32/timer_resolution.h"
 #include "app/win32/window_events.h"
 #include "common/fp.h"
@@ -17,10 +19,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     common::fp::UseProgramControlWords();
     common::GetFormatSettings();
     ui::TApplication application;
-    const app::FineTimerResolution fineTimer;
 
     measure::State state;
     ui::TForm1 Form1(state);
+    std::optional<app::FineTimerResolution> fineTimer;
+    if (!Form1.Timer1->highResolution())
+        fineTimer.emplace();
     app::BindWindowEvents(Form1, state);
     // Showing the main window gives it the focus and so activates it.
     Form1.show();

@@ -1,6 +1,8 @@
-// Windows' clock ticks every 15.6 ms unless a program asks for finer: a
-// 10 ms SetTimer then fires only about 64 times a second. The readout asks
-// for 1 ms while it runs, so its timer keeps the 10 ms it is set to.
+// Windows' clock ticks every 15.6 ms unless a program asks for finer, and a
+// plain waitable timer fires on the clock's tick after it is due: about 64
+// ticks a second instead of 100. Where Timer1 has to make do with a plain
+// one (Windows before 10, version 1803), the readout asks for a 1 ms clock
+// while it runs; a high-resolution waitable timer keeps its time without.
 #pragma once
 
 namespace app {

@@ -238,6 +238,8 @@ enum class Answer { Button, Enter, Escape };
 // while the box is open. A box answered by a key is recorded once it is in
 // front (or after two seconds); when the key has not closed it two seconds
 // later, the button does, so that a test never hangs in the box's loop.
+// With `closeWhen` the box stays open, its own loop running, until that
+// holds (5 s at most), and is then closed with its OK button.
 class BoxCloser {
 public:
     explicit BoxCloser(std::function<void()> whileOpen = {}, Answer answer = Answer::Button)
@@ -245,6 +247,11 @@ public:
     {
         current_ = this;
         timer_ = SetTimer(nullptr, 0, 5, Tick);
+    }
+    BoxCloser(std::function<void()> whileOpen, std::function<bool()> closeWhen)
+        : BoxCloser(std::move(whileOpen))
+    {
+        closeWhen_ = std::move(closeWhen);
     }
     ~BoxCloser()
     {
@@ -298,6 +305,8 @@ private:
             waiting_ = box;
             since_ = GetTickCount64();
         }
+        if (closeWhen_ && !closeWhen_() && GetTickCount64() < since_ + 5000)
+            return;
         const bool foreground = GetForegroundWindow() == box;
         if (answer_ != Answer::Button && !foreground && GetTickCount64() - since_ <= kPatienceMs)
             return;
@@ -336,6 +345,7 @@ private:
     static inline BoxCloser* current_ = nullptr;
     std::function<void()> whileOpen_;
     Answer answer_;
+    std::function<bool()> closeWhen_;
     UINT_PTR timer_ = 0;
     bool busy_ = false;
     HWND waiting_ = nullptr;  // the box seen, maybe not yet in front

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "common/failure.h"
@@ -414,8 +415,9 @@ double Seconds()
 }
 
 // Switching Timer1 on starts a fresh interval: the first tick comes no
-// sooner than 10 ms after, even when a tick of the old interval was already
-// due. While it is off no tick arrives.
+// sooner than 10 ms after (the timer asks to be woken early and waits out
+// the rest), even when a tick of the old interval was already due. While it
+// is off no tick arrives. (1 us less, for the rounding of the seconds.)
 TEST_F(Win32Window, TimerTicksOnlyWhileOnEachSwitchOnStartingAFreshInterval)
 {
     std::vector<double> ticks;
@@ -429,13 +431,109 @@ TEST_F(Win32Window, TimerTicksOnlyWhileOnEachSwitchOnStartingAFreshInterval)
         const double on = Seconds();
         form.setTimerEnabled(true);
         ASSERT_TRUE(WaitFor([&] { return !ticks.empty(); }, 2000));
-        EXPECT_GE(ticks.front() - on, 0.0095) << "round " << round;
+        EXPECT_GE(ticks.front() - on, 0.009999) << "round " << round;
 
         form.setTimerEnabled(false);
         Sleep(30);
         const std::size_t seen = ticks.size();
         win32test::Pump(60);
         EXPECT_EQ(ticks.size(), seen) << "a tick while off, round " << round;
+    }
+}
+
+// Waits, without handling any message, until the timer's thread has posted
+// a tick message to `window`; false when 2 s pass first.
+bool TickMessageQueued(HWND window)
+{
+    const ULONGLONG end = GetTickCount64() + 2000;
+    MSG msg;
+    while (!PeekMessageW(&msg, window, ui::TTimer::kTickMessage, ui::TTimer::kTickMessage, PM_NOREMOVE)) {
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+// A tick message already in the queue when the timer is switched off is no
+// tick. When the timer is switched on again before the message is taken, it
+// is none either, and it does not hold up the window until the new
+// interval's end: a click queued behind it is handled first, and the tick
+// still comes a whole interval after the switch-on.
+TEST_F(Win32Window, ATickMessageQueuedBeforeTheSwitchOffRunsNoTick)
+{
+    std::vector<std::string> events;
+    std::vector<double> ticks;
+    form.Timer1->OnTimer = [&] {
+        ticks.push_back(Seconds());
+        events.push_back("tick");
+    };
+    ui::TButton& button = *form.Nullen_[0];
+    button.OnClick = [&] { events.push_back("click"); };
+    for (const bool onAgain : {false, true}) {
+        SCOPED_TRACE(onAgain ? "switched on again" : "left off");
+        ticks.clear();
+        events.clear();
+        form.setTimerEnabled(true);
+        ASSERT_TRUE(TickMessageQueued(form.handle()));
+        form.setTimerEnabled(false);
+        if (!onAgain) {
+            win32test::Pump(50);
+            EXPECT_TRUE(ticks.empty());
+            continue;
+        }
+        const double on = Seconds();
+        form.setTimerEnabled(true);
+        PostMessageW(form.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button.handle()), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button.handle()));
+        ASSERT_TRUE(WaitFor([&] { return !ticks.empty(); }, 2000));
+        form.setTimerEnabled(false);
+        EXPECT_GE(ticks.front() - on, 0.009999);
+        EXPECT_EQ(events, (std::vector<std::string>{"click", "tick"}));
+    }
+}
+
+// Ticks come while a modal box runs its own message loop, as they do in the
+// program's.
+TEST_F(Win32Window, TicksComeWhileAModalBoxRunsItsOwnLoop)
+{
+    int ticks = 0;
+    form.Timer1->OnTimer = [&] { ++ticks; };
+    win32test::BoxCloser boxes({}, [&] { return ticks >= 3; });
+    form.setTimerEnabled(true);
+    MessageBoxW(form.handle(), L"Box", L"Box", MB_OK);
+    form.setTimerEnabled(false);
+    EXPECT_GE(ticks, 3);
+}
+
+// A tick that opens a box runs the box's loop inside its handler: no tick
+// nests in it, whether the handler leaves the timer on or switches it on
+// again before the box, and the ticks go on after it.
+TEST_F(Win32Window, NoTickNestsInABoxOpenedByATick)
+{
+    for (const bool onAgain : {false, true}) {
+        SCOPED_TRACE(onAgain ? "switched on again before the box" : "left on");
+        int ticks = 0;
+        int depth = 0;
+        int deepest = 0;
+        form.Timer1->OnTimer = [&] {
+            deepest = std::max(deepest, ++depth);
+            if (++ticks == 1) {
+                if (onAgain) {
+                    form.setTimerEnabled(false);
+                    form.setTimerEnabled(true);
+                }
+                // Open for some intervals.
+                const ULONGLONG until = GetTickCount64() + 60;
+                win32test::BoxCloser boxes({}, [&] { return GetTickCount64() >= until; });
+                MessageBoxW(form.handle(), L"Box", L"Box", MB_OK);
+            }
+            --depth;
+        };
+        form.setTimerEnabled(true);
+        EXPECT_TRUE(WaitFor([&] { return ticks >= 3; }, 5000));
+        form.setTimerEnabled(false);
+        EXPECT_EQ(deepest, 1);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "ui/qt/timer.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -28,14 +27,6 @@ std::int64_t MonotonicNs()
 #endif
 
 }  // namespace
-
-void WakeUpLead::record(std::int64_t latenessNs)
-{
-    samples_[static_cast<std::size_t>(next_)] = std::clamp<std::int64_t>(latenessNs, 0, kMaxNs);
-    next_ = (next_ + 1) % kSamples;
-    count_ = std::min(count_ + 1, kSamples);
-    lead_ = *std::min_element(samples_.begin(), samples_.begin() + count_);
-}
 
 TTimer::TTimer(QObject* parent, int intervalMs) : QObject(parent), intervalMs_(intervalMs)
 {

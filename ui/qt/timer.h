@@ -27,30 +27,12 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 
+#include "ui/wake_up_lead.h"
+
 namespace ui {
-
-// How much earlier than the end of the interval to ask for the timer's
-// expiry: the least lateness of the last kSamples wake-ups (from the expiry
-// to the timer's handler), at most kMaxNs. The least, so that a wake-up
-// seldom comes before the end, and then only by a little.
-class WakeUpLead {
-public:
-    static constexpr int kSamples = 32;
-    static constexpr std::int64_t kMaxNs = 250'000;
-
-    void record(std::int64_t latenessNs);
-    std::int64_t ns() const { return lead_; }
-
-private:
-    std::array<std::int64_t, kSamples> samples_{};
-    int count_ = 0;
-    int next_ = 0;
-    std::int64_t lead_ = 0;
-};
 
 class TTimer : public QObject {
 public:

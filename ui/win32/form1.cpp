@@ -13,7 +13,6 @@ namespace ui {
 
 namespace {
 
-constexpr UINT_PTR kTimer1Id = 1;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 ATOM FormClass()
@@ -93,7 +92,7 @@ TForm1::TForm1(measure::State& state) : handlers_(state, *this)
     for (const Control* c : TabChain())
         tabPath_.push_back(control(c->name)->handle());
 
-    Timer1 = std::make_unique<TTimer>(hwnd_, kTimer1Id, window.timerIntervalMs);
+    Timer1 = std::make_unique<TTimer>(hwnd_, window.timerIntervalMs);
     BindEvents(*this, handlers_);
 }
 
@@ -242,9 +241,8 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             if (const HBRUSH brush = c->colours(reinterpret_cast<HDC>(wParam)))
                 return reinterpret_cast<LRESULT>(brush);
         break;
-    case WM_TIMER:
-        if (wParam == Timer1->id())
-            Timer1->expired();
+    case TTimer::kTickMessage:
+        Timer1->expired();
         return 0;
     case WM_DPICHANGED:
         // Moved to a screen of another scaling, or the scaling changed:

@@ -1,12 +1,76 @@
 #include "ui/win32/timer.h"
 
+#include <algorithm>
+#include <system_error>
+
 #include "ui/win32/application.h"
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
 
 namespace ui {
 
-TTimer::TTimer(HWND owner, UINT_PTR id, int intervalMs)
-    : owner_(owner), id_(id), intervalMs_(static_cast<UINT>(intervalMs))
+namespace {
+
+[[noreturn]] void Fail(const char* what)
 {
+    throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
+}
+
+}  // namespace
+
+TTimer::TTimer(HWND owner, int intervalMs) : owner_(owner), intervalNs_(intervalMs * 1'000'000LL)
+{
+    QueryPerformanceFrequency(&counterFrequency_);
+    // Windows before 10, version 1803, rejects the flag.
+    waitable_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+    highResolution_ = waitable_ != nullptr;
+    if (!waitable_)
+        waitable_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    if (!waitable_)
+        Fail("CreateWaitableTimerExW");
+    quit_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!quit_)
+        Fail("CreateEventW");
+    thread_ = CreateThread(nullptr, 0, WaitAndPost, this, 0, nullptr);
+    if (!thread_)
+        Fail("CreateThread");
+    // It only waits and posts: let it run the moment the timer fires.
+    SetThreadPriority(thread_, THREAD_PRIORITY_HIGHEST);
+}
+
+TTimer::~TTimer()
+{
+    if (thread_) {
+        SetEvent(quit_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+    }
+    if (quit_)
+        CloseHandle(quit_);
+    if (waitable_)
+        CloseHandle(waitable_);
+}
+
+// The timer's thread: one tick message for each expiry, until told to end.
+// It reads nothing but the handles and the owner, which stay as they are
+// while it runs.
+DWORD WINAPI TTimer::WaitAndPost(void* timer)
+{
+    const TTimer& self = *static_cast<const TTimer*>(timer);
+    const HANDLE objects[] = {self.quit_, self.waitable_};
+    while (WaitForMultipleObjects(2, objects, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
+        PostMessageW(self.owner_, kTickMessage, 0, 0);
+    return 0;
+}
+
+std::int64_t TTimer::nowNs() const
+{
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    const std::int64_t frequency = counterFrequency_.QuadPart;
+    return count.QuadPart / frequency * 1'000'000'000LL + count.QuadPart % frequency * 1'000'000'000LL / frequency;
 }
 
 void TTimer::setEnabled(bool enabled)
@@ -14,10 +78,15 @@ void TTimer::setEnabled(bool enabled)
     if (enabled == enabled_ || (enabled && stopped_))
         return;
     enabled_ = enabled;
-    if (enabled)
-        SetTimer(owner_, id_, intervalMs_, nullptr);
-    else
-        KillTimer(owner_, id_);
+    if (enabled) {
+        start();
+    } else if (armed_) {
+        // An expiry that has fired already leaves a tick message in the
+        // queue; expired() passes it over. (A tick's handler switching the
+        // timer off finds it fired and spared: one call less a tick.)
+        armed_ = false;
+        CancelWaitableTimer(waitable_);
+    }
 }
 
 void TTimer::stopForGood()
@@ -26,11 +95,58 @@ void TTimer::stopForGood()
     stopped_ = true;
 }
 
+// A fresh interval from now.
+void TTimer::start()
+{
+    const std::int64_t now = nowNs();
+    deadlineNs_ = now + intervalNs_;
+    expiryNs_ = deadlineNs_ - lead_.ns();
+    armed_ = true;
+    arm(expiryNs_ - now);
+}
+
+// Arms the waitable timer to fire once, `inNs` from now; this drops an
+// expiry it holds and no thread has waited for yet.
+void TTimer::arm(std::int64_t inNs)
+{
+    LARGE_INTEGER due;
+    due.QuadPart = -std::max<std::int64_t>(inNs / 100, 1);  // relative, in 100 ns
+    if (!SetWaitableTimer(waitable_, &due, 0, nullptr, nullptr, FALSE))
+        Fail("SetWaitableTimer");
+}
+
 void TTimer::expired()
 {
-    // A WM_TIMER already taken from the queue before KillTimer is no tick.
-    if (enabled_ && OnTimer)
+    // Posted before the switch-off: the timer is off, or has been switched
+    // on again since (then expiryNs_ tells).
+    if (!armed_)
+        return;
+    const std::int64_t now = nowNs();
+    if (now < expiryNs_) {
+        // From an interval a switch-on has replaced since (or a timer that
+        // fired early): this interval's expiry is still to come. Arming
+        // again makes sure of one more message, whichever it was.
+        arm(expiryNs_ - now);
+        return;
+    }
+    armed_ = false;
+    // A tick message taken by a box inside a tick's own handler, after that
+    // handler switched the timer on again: ticks never nest; the running
+    // tick's end starts the next interval.
+    if (ticking_)
+        return;
+    lead_.record(now - expiryNs_);
+    // Woken before the interval's end: the rest, at most the lead, on the counter.
+    while (nowNs() < deadlineNs_)
+        YieldProcessor();
+    ticking_ = true;
+    if (OnTimer)
         Dispatch(OnTimer);
+    ticking_ = false;
+    // A handler that left the timer on (or switched it on again inside a
+    // box of its own) gets a fresh interval from its end.
+    if (enabled_ && !armed_)
+        start();
 }
 
 }  // namespace ui

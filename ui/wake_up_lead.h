@@ -1,0 +1,35 @@
+// How much earlier than the end of an interval a timer asks to be woken: a
+// wake-up always comes somewhat late (the system's timer, the thread's
+// wake-up, the event loop's turn), and that lateness would add to every
+// period. Both front ends' timers ask early by the lead and wait out what is
+// left of the interval on the clock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace ui {
+
+// The lead is the least lateness of the last kSamples wake-ups (from the
+// expiry asked for to the timer's handler), at most `maxNs`. The least, so
+// that a wake-up seldom comes before the end, and then only by a little.
+class WakeUpLead {
+public:
+    static constexpr int kSamples = 32;
+    // The bound for a timerfd, whose wake-ups come some tens of microseconds late.
+    static constexpr std::int64_t kMaxNs = 250'000;
+
+    explicit WakeUpLead(std::int64_t maxNs = kMaxNs) : maxNs_(maxNs) {}
+
+    void record(std::int64_t latenessNs);
+    std::int64_t ns() const { return lead_; }
+
+private:
+    std::int64_t maxNs_;
+    std::array<std::int64_t, kSamples> samples_{};
+    int count_ = 0;
+    int next_ = 0;
+    std::int64_t lead_ = 0;
+};
+
+}  // namespace ui
