@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -25,6 +26,10 @@ namespace {
 
 // The hidden first argument of the child, followed by the pipe's handle.
 constexpr const char* kChildFlag = "--child-pipe";
+// The bound on the child's start, until its first report: a new process,
+// which a loaded machine, a virus scanner or an emulator can make take many
+// seconds before any code of the library runs.
+constexpr std::chrono::seconds kStartLimit{120};
 
 // One argument as CommandLineToArgvW reads it back: in quotes, with the
 // backslashes before a quote (and before the closing quote) doubled.
@@ -156,7 +161,11 @@ ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arg
     CloseHandle(child.hThread);
 
     using Clock = std::chrono::steady_clock;
+    // The limit is one call's: it counts from the child's first report (just
+    // before it loads the library) on; its start has a bound of its own.
     const auto timeout = std::chrono::milliseconds(std::lround(options.timeoutSeconds * 1000));
+    const auto startLimit = std::max<std::chrono::milliseconds>(timeout, kStartLimit);
+    bool heard = false;
     Clock::time_point lastHeard = Clock::now();
     bool timedOut = false;
     std::string pending;
@@ -175,9 +184,10 @@ ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arg
                 onLine(pending.substr(start, end - start));
             pending.erase(0, start);
             lastHeard = Clock::now();
+            heard = true;
             continue;
         }
-        if (Clock::now() - lastHeard > timeout) {
+        if (Clock::now() - lastHeard > (heard ? timeout : startLimit)) {
             if (WaitForSingleObject(child.hProcess, 0) == WAIT_TIMEOUT) {
                 timedOut = true;
                 TerminateProcess(child.hProcess, 1);

@@ -1,10 +1,12 @@
 # 32-bit Windows with Debian's mingw-w64 (g++-mingw-w64-i686-posix).
 #   cmake -S . -B build-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake
-# Nothing 32-bit runs on these machines (no wine32), so no emulator: the
-# build's tests are compiled, and only the host-side table checks run.
+# Its programs run here under Debian's 32-bit wine through qemu-i386, through
+# scripts/wine32-run (scripts/install-wine32 sets that wine up).
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(VELMORIX_MINGW_TRIPLE i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine32-run)
 
 # Double arithmetic in SSE2, as on x86-64: with the x87 a double
 # intermediate would silently keep extended precision between statements,

@@ -43,6 +43,12 @@ constexpr const char* kQuietErrors = " 2>NUL";
 constexpr const char* kCrash = "exception 0xC0000005 (access violation)";
 // The library imports from a library that is not there.
 constexpr const char* kUnloadable = "(error 126)";
+#ifndef _WIN64
+// The 32-bit programs run here under wine through qemu-i386, which reports
+// an access violation as an illegal instruction: there this names the crash
+// as well.
+constexpr const char* kCrashUnderQemu = "exception 0xC000001D (illegal instruction)";
+#endif
 #else
 constexpr const char* kQuietErrors = " 2>/dev/null";
 constexpr const char* kCrash = "signal 11 (Segmentation fault)";
@@ -170,6 +176,22 @@ void PrintTo(const Fault& fault, std::ostream* os)
     *os << fault.name;
 }
 
+// Whether a row's figure holds the part that names the fault.
+bool NamesFault(const std::string& figure, const std::string& expected)
+{
+    if (figure.find(expected) != std::string::npos)
+        return true;
+#if defined(_WIN32) && !defined(_WIN64)
+    const std::size_t crash = expected.find(kCrash);
+    if (crash != std::string::npos) {
+        const std::string underQemu =
+            std::string(expected).replace(crash, std::string(kCrash).size(), kCrashUnderQemu);
+        return figure.find(underQemu) != std::string::npos;
+    }
+#endif
+    return false;
+}
+
 class FaultyLibrary : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(FaultyLibrary, IsCaughtAndNamed)
@@ -183,8 +205,7 @@ TEST_P(FaultyLibrary, IsCaughtAndNamed)
     for (const auto& [title, expected] : fault.named) {
         ASSERT_EQ(rows.count(title), 1u) << title << "\n" << run.out;
         EXPECT_EQ(rows.at(title).verdict, expected.verdict) << title << "\n" << run.out;
-        EXPECT_NE(rows.at(title).figure.find(expected.figure), std::string::npos)
-            << title << ": " << rows.at(title).figure;
+        EXPECT_TRUE(NamesFault(rows.at(title).figure, expected.figure)) << title << ": " << rows.at(title).figure;
     }
     for (const auto& [title, row] : rows) {
         if (fault.named.count(title) == 0) {

@@ -27,12 +27,14 @@ export QUELLVANZ_SIM_LOG="$work/sim.log"
 "$wine_run" "$program" &
 app=$!
 
-for _ in $(seq 1 300); do
+# A bound on the wait only: a cold start under an emulated wine (the 32-bit
+# build) on a busy machine can take many seconds.
+for _ in $(seq 1 1200); do
   grep -q ' sensorwert 100 ' "$work/sim.log" 2>/dev/null && break
   kill -0 "$app" 2>/dev/null || fail "the program ended by itself"
   sleep 0.1
 done
-grep -q ' sensorwert 100 ' "$work/sim.log" || fail "fewer than 100 reads in 30 s"
+grep -q ' sensorwert 100 ' "$work/sim.log" || fail "fewer than 100 reads in 120 s"
 
 "$wine_run" "$closer" || fail "close_window: status $?"
 status=0
