@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <iterator>
+#include <string_view>
 
 #include "common/numbers.h"
 #include "measure/state.h"
@@ -121,6 +123,10 @@ bool Period(const std::string& text, PeriodSetting& period, std::string& why)
 
 }  // namespace
 
+constexpr std::string_view kValueOptions[] = {"--format",   "--interval", "--count",     "--duration",
+                                              "--channels", "--decimals", "--period", "--reference",
+                                              "--output"};
+
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& why)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -160,6 +166,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         }
         if (name.rfind("--", 0) != 0) {
             why = "unknown argument '" + name + "'";
+            return false;
+        }
+        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) == std::end(kValueOptions)) {
+            why = "unknown option '" + name + "'";
             return false;
         }
         std::string value;
@@ -219,9 +229,6 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (value.empty())
                 return bad("a file name");
             o.output = value;
-        } else {
-            why = "unknown option '" + name + "'";
-            return false;
         }
     }
     if (o.force && o.output.empty()) {
