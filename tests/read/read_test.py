@@ -3,11 +3,12 @@
 standard csv and json modules and show what the window shows; options, the
 output file, signals and every way it ends.
 
-read_test.py READER SIMULATOR PARTIAL_LIBRARY TEXTS_TABLE
+read_test.py READER SIMULATOR PARTIAL_LIBRARY TEXTS_TABLE [RUNNER]
   READER           the built velmorix-read, with the simulator beside it
   SIMULATOR        the simulator library (quellvanz.dll)
   PARTIAL_LIBRARY  a device library without the entry point "install"
   TEXTS_TABLE      tests/support/sim_texts.tsv
+  RUNNER           what runs READER: wine for the Windows build
 """
 
 import csv
@@ -25,6 +26,8 @@ import time
 import unittest
 
 READER, SIMULATOR, PARTIAL, TABLE = sys.argv[1:5]
+RUNNER = sys.argv[5:6]
+WINDOWS = READER.endswith(".exe")
 LIMIT = 60  # seconds: a bound on any one run, never a measure of it
 
 
@@ -36,9 +39,17 @@ def environment(sim="", **extra):
     return env
 
 
+def start(program, *args, **options):
+    return subprocess.Popen([*RUNNER, program, *args], **options)
+
+
 def run(*args, sim="motion=still", program=READER, **extra):
-    return subprocess.run([program, *args], capture_output=True, env=environment(sim, **extra),
-                          timeout=LIMIT)
+    """The finished run, its output with Unix line ends on every platform."""
+    r = subprocess.run([*RUNNER, program, *args], capture_output=True, env=environment(sim, **extra),
+                       timeout=LIMIT)
+    r.stdout = r.stdout.replace(b"\r\n", b"\n")
+    r.stderr = r.stderr.replace(b"\r\n", b"\n")
+    return r
 
 
 def jsonl(out):
@@ -182,6 +193,7 @@ class Options(unittest.TestCase):
                 self.assertIn(said, err)
                 self.assertEqual(r.stdout, b"")
 
+    @unittest.skipIf(WINDOWS, "Windows takes its separator from the regional settings, not LC_ALL")
     def test_period_follows_the_locales_separator(self):
         with tempfile.TemporaryDirectory() as locales:
             subprocess.run(["localedef", "-c", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
@@ -243,8 +255,8 @@ class Ending(unittest.TestCase):
                 open(self.log, "w").close()
                 out = os.path.join(self.dir, "out.jsonl")
                 with open(out, "wb") as f:
-                    p = subprocess.Popen([READER, "--format", "jsonl"], stdout=f, stderr=subprocess.PIPE,
-                                         env=environment("", QUELLVANZ_SIM_LOG=self.log))
+                    p = start(READER, "--format", "jsonl", stdout=f, stderr=subprocess.PIPE,
+                              env=environment("", QUELLVANZ_SIM_LOG=self.log))
                     wait_for(lambda: " sensorwert 1 " in read_text(self.log), "the first read")
                     p.send_signal(sig)
                     _, err = p.communicate(timeout=LIMIT)
@@ -254,8 +266,8 @@ class Ending(unittest.TestCase):
                 self.assertGreaterEqual(len(records), 1)
 
     def test_reader_of_a_pipe_leaves(self):
-        p = subprocess.Popen([READER], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             env=environment("", QUELLVANZ_SIM_LOG=self.log))
+        p = start(READER, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                  env=environment("", QUELLVANZ_SIM_LOG=self.log))
         p.stdout.readline()
         p.stdout.close()
         self.assertEqual(p.wait(timeout=LIMIT), 0)
