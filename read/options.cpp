@@ -123,6 +123,14 @@ bool Period(const std::string& text, PeriodSetting& period, std::string& why)
 
 }  // namespace
 
+// The options that take no value, and what each switches on.
+struct Flag {
+    std::string_view name;
+    bool Options::*target;
+};
+constexpr Flag kFlags[] = {{"--help", &Options::help},   {"-h", &Options::help},       {"--version", &Options::version},
+                           {"--force", &Options::force}, {"--stats", &Options::stats}};
+
 constexpr std::string_view kValueOptions[] = {"--format",   "--interval", "--count",     "--duration",
                                               "--channels", "--decimals", "--period", "--reference",
                                               "--output"};
@@ -136,32 +144,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             inlineValue = name.substr(equals + 1);
             name.resize(equals);
         }
-        const auto flag = [&](bool& target) {
+        const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                       [&](const Flag& f) { return f.name == name; });
+        if (flag != std::end(kFlags)) {
             if (inlineValue) {
                 why = name + " takes no value";
                 return false;
             }
-            target = true;
-            return true;
-        };
-        if (name == "--help" || name == "-h") {
-            if (!flag(o.help))
-                return false;
-            continue;
-        }
-        if (name == "--version") {
-            if (!flag(o.version))
-                return false;
-            continue;
-        }
-        if (name == "--force") {
-            if (!flag(o.force))
-                return false;
-            continue;
-        }
-        if (name == "--stats") {
-            if (!flag(o.stats))
-                return false;
+            o.*(flag->target) = true;
             continue;
         }
         if (name.rfind("--", 0) != 0) {

@@ -74,7 +74,8 @@ bool Output::write(const std::string& text, std::string& why)
     if (written && std::fflush(file_) == 0)
         return true;
     const int error = errno;
-    readerGone_ = error == EPIPE;
+    readerGone_ = PipeReaderGone(error);
+    failed_ = true;
     why = "cannot write to " + name_ + ": " + (error != 0 ? std::strerror(error) : "write failed");
     return false;
 }
@@ -88,7 +89,7 @@ bool Output::close(std::string& why)
 {
     if (!own_ || file_ == nullptr)
         return true;
-    const bool ok = std::fclose(file_) == 0;
+    const bool ok = std::fclose(file_) == 0 || failed_;  // a failed write has been reported
     file_ = nullptr;
     if (!ok)
         why = "cannot write to " + name_ + ": " + std::strerror(errno);

@@ -36,6 +36,7 @@ private:
     bool own_ = false;
     std::string name_ = "standard output";
     bool readerGone_ = false;
+    bool failed_ = false;
     std::string pendingHeader_;
 };
 

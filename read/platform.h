@@ -30,4 +30,8 @@ void StoppedCleanly();
 
 bool IsTerminal(std::FILE* stream);
 
+// Whether the write that just failed with `error` (errno) wrote to a pipe
+// whose reading end has been closed.
+bool PipeReaderGone(int error);
+
 }  // namespace reader

@@ -73,4 +73,9 @@ bool IsTerminal(std::FILE* stream)
     return isatty(fileno(stream)) == 1;
 }
 
+bool PipeReaderGone(int error)
+{
+    return error == EPIPE;
+}
+
 }  // namespace reader

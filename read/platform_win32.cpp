@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <io.h>
+#include <stdlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 
 #include "read/platform.h"
@@ -121,6 +123,15 @@ void StoppedCleanly()
 bool IsTerminal(std::FILE* stream)
 {
     return _isatty(_fileno(stream)) != 0;
+}
+
+// The C runtime says EINVAL for the system's words for it (ERROR_NO_DATA;
+// wine: ERROR_PIPE_NOT_CONNECTED); it keeps the system's code in _doserrno.
+bool PipeReaderGone(int error)
+{
+    const unsigned long system = _doserrno;
+    return error == EPIPE || system == ERROR_NO_DATA || system == ERROR_BROKEN_PIPE ||
+           system == ERROR_PIPE_NOT_CONNECTED;
 }
 
 }  // namespace reader

@@ -218,14 +218,19 @@ class Options(unittest.TestCase):
             self.assertIn(option, r.stdout.decode())
 
 
-class Ending(unittest.TestCase):
+class InFolder(unittest.TestCase):
+    """A test with a temporary folder of its own, for logs and output files."""
+
     def setUp(self):
         self.dir = tempfile.mkdtemp()
         self.log = os.path.join(self.dir, "sim.log")
+        self.file = os.path.join(self.dir, "log.csv")
 
     def tearDown(self):
         shutil.rmtree(self.dir)
 
+
+class Ending(InFolder):
     def closes(self):
         return read_text(self.log).count(" USBClose ")
 
@@ -250,7 +255,8 @@ class Ending(unittest.TestCase):
         self.assertEqual(self.closes(), 1)
 
     def test_stop_signals(self):
-        for sig in (signal.SIGINT, signal.SIGTERM):
+        # Under wine SIGINT reaches the program as Ctrl+C; Windows has no SIGTERM.
+        for sig in (signal.SIGINT,) if WINDOWS else (signal.SIGINT, signal.SIGTERM):
             with self.subTest(signal=sig.name):
                 open(self.log, "w").close()
                 out = os.path.join(self.dir, "out.jsonl")
@@ -262,7 +268,8 @@ class Ending(unittest.TestCase):
                     _, err = p.communicate(timeout=LIMIT)
                 self.assertEqual((p.returncode, err), (0, b""))
                 self.assertEqual(self.closes(), 1)
-                records = jsonl(open(out, "rb").read())  # every line whole
+                with open(out, "rb") as f:
+                    records = jsonl(f.read())  # every line whole
                 self.assertGreaterEqual(len(records), 1)
 
     def test_reader_of_a_pipe_leaves(self):
@@ -272,6 +279,7 @@ class Ending(unittest.TestCase):
         p.stdout.close()
         self.assertEqual(p.wait(timeout=LIMIT), 0)
         self.assertEqual(p.stderr.read(), b"")
+        p.stderr.close()
         self.assertEqual(self.closes(), 1)
 
     def test_write_error(self):
@@ -318,14 +326,7 @@ class Ending(unittest.TestCase):
         self.assertEqual(read_text(self.log).count(" Ref_punkt_anfahren 3"), 1)
 
 
-class OutputFile(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.mkdtemp()
-        self.file = os.path.join(self.dir, "log.csv")
-
-    def tearDown(self):
-        shutil.rmtree(self.dir)
-
+class OutputFile(InFolder):
     def seqs(self):
         with open(self.file, newline="", encoding="utf-8") as f:
             return [int(row["seq"]) for row in csv.DictReader(f)]
@@ -350,7 +351,8 @@ class OutputFile(unittest.TestCase):
         with open(path, "w") as f:
             f.write('{"kept": true}\n')
         self.assertEqual(run("--output", path, "--count", "2", "--format", "jsonl").returncode, 0)
-        self.assertEqual([list(rec)[0] for rec in jsonl(open(path, "rb").read())], ["kept", "seq", "seq"])
+        with open(path, "rb") as f:
+            self.assertEqual([list(rec)[0] for rec in jsonl(f.read())], ["kept", "seq", "seq"])
 
 
 if __name__ == "__main__":
