@@ -154,6 +154,17 @@ class Records(unittest.TestCase):
         self.assertTrue(lines[4].startswith("#2 "))
         self.assertIn("54.383", lines[6])
 
+    @unittest.skipIf(WINDOWS or not shutil.which("script"), "needs a pseudo-terminal from script(1)")
+    def test_table_stands_still_on_a_terminal(self):
+        r = subprocess.run(["script", "-qec", f"{READER} --count 3 --channels 1-2", os.devnull],
+                           capture_output=True, env=environment("motion=still"), timeout=LIMIT)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        blocks = r.stdout.decode().split("\x1b[3F")  # back to the first line of the last block
+        self.assertEqual(len(blocks), 3)
+        self.assertTrue(blocks[0].startswith("#1 "))
+        self.assertTrue(blocks[2].startswith("#3 "))
+        self.assertEqual(blocks[2].count("\n"), 3)
+
     def test_settings_as_in_the_window(self):
         r = run("--format", "jsonl", "--count", "2", "--decimals", "1", "--period", "2=0.5",
                 "--period", "1= 1e-3 ")
