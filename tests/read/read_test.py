@@ -3,10 +3,11 @@
 standard csv and json modules and show what the window shows; options, the
 output file, signals and every way it ends.
 
-read_test.py READER SIMULATOR PARTIAL_LIBRARY TEXTS_TABLE [RUNNER]
+read_test.py READER SIMULATOR PARTIAL_LIBRARY NAN_LIBRARY TEXTS_TABLE [RUNNER]
   READER           the built velmorix-read, with the simulator beside it
   SIMULATOR        the simulator library (quellvanz.dll)
   PARTIAL_LIBRARY  a device library without the entry point "install"
+  NAN_LIBRARY      a device library whose connection state is not a number
   TEXTS_TABLE      tests/support/sim_texts.tsv
   RUNNER           what runs READER: wine for the Windows build
 """
@@ -25,8 +26,8 @@ import tempfile
 import time
 import unittest
 
-READER, SIMULATOR, PARTIAL, TABLE = sys.argv[1:5]
-RUNNER = sys.argv[5:6]
+READER, SIMULATOR, PARTIAL, NAN_LIBRARY, TABLE = sys.argv[1:6]
+RUNNER = sys.argv[6:7]
 WINDOWS = READER.endswith(".exe")
 LIMIT = 60  # seconds: a bound on any one run, never a measure of it
 
@@ -325,6 +326,14 @@ class Ending(InFolder):
                 self.assertEqual(r.returncode, 1)
                 self.assertRegex(r.stderr.decode(), "^velmorix-read: " + said + "[^\n]*\n$")
                 self.assertEqual(read_text(out), "")
+
+    def test_failing_tick_closes_the_device(self):
+        closed = os.path.join(self.dir, "closed")
+        r = run("--output", self.file, program=self.alone_with(NAN_LIBRARY), READ_TEST_CLOSED=closed)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "velmorix-read: tick 1 failed: Ungültige Gleitkommaoperation\n")
+        self.assertEqual(read_text(closed), "USBClose\n")
+        self.assertEqual(read_text(self.file), "")
 
     def test_reference_search(self):
         r = run("--format", "jsonl", "--duration", "1.2", "--reference", "3", "--channels", "3",
