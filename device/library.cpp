@@ -22,7 +22,7 @@ std::string lastProblem;
 void ReportProblem(const std::string& text, const std::string& why)
 {
     lastProblem = why;
-    std::string line = "velmorix-demo: " + text + why;
+    std::string line = ProgramName() + ": " + text + why;
     for (char& c : line) {
         if (c == '\r' || c == '\n')
             c = ' ';

@@ -1,6 +1,7 @@
 // The loader on Linux and other POSIX systems: dlopen and dlsym.
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -107,6 +108,11 @@ void* FindEntryPoint(ModuleHandle Module, const char* SymbolName, std::string& w
         why = error != nullptr ? error : "exported as null";
     }
     return result;
+}
+
+std::string ProgramName()
+{
+    return program_invocation_short_name;  // glibc: argv[0] without its folder
 }
 
 }  // namespace device

@@ -55,4 +55,24 @@ void* FindEntryPoint(ModuleHandle Module, const char* SymbolName, std::string& w
     return reinterpret_cast<void*>(address);
 }
 
+std::string ProgramName()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return "velmorix";
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t folder = path.find_last_of(L"\\/");
+    std::wstring name = folder == std::wstring::npos ? path : path.substr(folder + 1);
+    if (const std::size_t dot = name.rfind(L'.'); dot != std::wstring::npos && dot > 0)
+        name.resize(dot);
+    return common::Utf8(name);
+}
+
 }  // namespace device

@@ -18,4 +18,9 @@ ModuleHandle OpenLibrary(const std::string& FileName, std::string& why);
 // with the reason in `why`.
 void* FindEntryPoint(ModuleHandle Module, const char* SymbolName, std::string& why);
 
+// The running program's file name without folder and extension
+// ("velmorix-demo", "quellvanz-check"): the binding's lines on standard
+// error begin with it, whichever program binds the library.
+std::string ProgramName();
+
 }  // namespace device

@@ -124,6 +124,7 @@ void ShowValue(State& s, Controls& c, int ch)
     c.setValueFontSize(ch, kValueFontSize);
     s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.nullpunkt[ch])));
     s.Zaehler_str[ch] = FormatValue(ch, s.Periodensensorwert[ch], s.Nachkommastellen[ch]);
+    s.Zaehler_double[ch] = s.Periodensensorwert[ch];
     c.setValueCaption(ch, s.Zaehler_str[ch]);
 }
 

@@ -12,10 +12,20 @@
 
 namespace measure {
 
+// The values a read delivers besides the channel slots; they live for one
+// tick and are 0 unless the library wrote them.
+struct TickValues {
+    double USB_Device_verbunden = 0.0;  // connection state
+    double USB_Version_double = 0.0;
+    double PIDNummer = 0.0;
+};
+
 // The 10 ms poll: read the device, identify the model, build the header once
 // per connection, then evaluate the channels (unless nothing has changed
-// since the last evaluation) or reset the display.
-void Timer1Timer(State& s, Controls& c);
+// since the last evaluation) or reset the display. Returns what the read
+// delivered besides the slots: the window has no use for it, the console
+// reader reports the connection state.
+TickValues Timer1Timer(State& s, Controls& c);
 
 // Turns this tick's readings into the eight displayed channels.
 void EvaluateChannels(State& s, Controls& c);

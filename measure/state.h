@@ -55,6 +55,7 @@ struct State {
     PerChannel<kChannels> nullpunkt{};              // zero offset
     PerChannel<kChannels, std::int32_t> Nachkommastellen{};
     PerChannel<kChannels, std::string> Zaehler_str{};  // value text last shown
+    PerChannel<kChannels> Zaehler_double{};           // the value it was made from
 
     // True while the channel's working value is a bare reading that no
     // evaluation has scaled yet: set by every read, cleared when the

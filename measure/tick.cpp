@@ -30,14 +30,6 @@ constexpr double kConnected = 4;
 
 constexpr std::int32_t kTrue = -1;  // a long bool stores true as all bits set
 
-// The values a read delivers besides the channel slots; they live for one
-// tick and are 0 unless the library wrote them.
-struct TickValues {
-    double USB_Device_verbunden = 0.0;  // connection state
-    double USB_Version_double = 0.0;
-    double PIDNummer = 0.0;
-};
-
 // The library fills all 40 values before it returns.
 void ReadDevice(State& s, TickValues& t)
 {
@@ -127,7 +119,7 @@ std::string ProductIdText(double PID)
     return hex.substr(hex.size() - 4);
 }
 
-void Timer1Timer(State& s, Controls& c)
+TickValues Timer1Timer(State& s, Controls& c)
 {
     c.setTimerEnabled(false);
     TickValues t;
@@ -150,6 +142,7 @@ void Timer1Timer(State& s, Controls& c)
         ResetDisconnected(s, c);
 
     c.setTimerEnabled(true);
+    return t;
 }
 
 }  // namespace measure

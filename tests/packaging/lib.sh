@@ -10,12 +10,13 @@ fail() {
 installed_files() {
   local private=$1
   printf '%s\n' \
-    bin/quellvanz-check bin/velmorix-demo \
-    "$private/quellvanz-check" "$private/quellvanz.dll" "$private/velmorix-demo" \
+    bin/quellvanz-check bin/velmorix-demo bin/velmorix-read \
+    "$private/quellvanz-check" "$private/quellvanz.dll" "$private/velmorix-demo" "$private/velmorix-read" \
     share/applications/velmorix-demo.desktop \
     share/doc/velmorix-demo/changelog.gz share/doc/velmorix-demo/copyright \
     share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/velmorix-demo.png \
-    share/man/man1/quellvanz-check.1.gz share/man/man1/velmorix-demo.1.gz | LC_ALL=C sort
+    share/man/man1/quellvanz-check.1.gz share/man/man1/velmorix-demo.1.gz share/man/man1/velmorix-read.1.gz |
+    LC_ALL=C sort
 }
 
 # check_names CHECK LIBRARY: quellvanz-check, run without a path in the

@@ -1,0 +1,238 @@
+// velmorix-read: the readout's readings as text, CSV or JSON lines, for
+// scripts, logging and machines without a display.
+//
+// It binds quellvanz.dll exactly as the window does (app::FormActivate) and
+// runs the window's tick and evaluation (measure::Timer1Timer) against a
+// Controls of its own, so every text is the window's. Unlike the window's
+// timer, which starts its interval anew after each tick, the reader ticks on
+// fixed deadlines: a late tick does not push the next one back.
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/activation.h"
+#include "common/fp.h"
+#include "common/numbers.h"
+#include "measure/measure.h"
+#include "read/console_controls.h"
+#include "read/options.h"
+#include "read/output.h"
+#include "read/platform.h"
+#include "read/records.h"
+#include "ui/error_text.h"
+
+namespace {
+
+constexpr const char* kName = "velmorix-read";
+
+void Say(const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", kName, text.c_str());
+    std::fflush(stderr);
+}
+
+std::string CurrentFailure()
+{
+    return ui::FailureMessage(std::current_exception());
+}
+
+bool Connected(const measure::TickValues& t)
+{
+    return t.USB_Device_verbunden == 1.0 || t.USB_Device_verbunden == 4.0;
+}
+
+// The settings the operator would type into the window, applied after the
+// defaults of activation.
+void ApplySettings(const reader::Options& o, measure::State& s, reader::ConsoleControls& c)
+{
+    if (o.decimals)
+        s.Nachkommastellen.fill(*o.decimals);
+    for (const reader::PeriodSetting& p : o.periods) {
+        c.setPeriodText(p.ch, p.text);
+        measure::PeriodenlaengeExit(s, c, p.ch);
+    }
+}
+
+// When the ticks were made: how many, over how long, the largest gap.
+struct TickStats {
+    std::int64_t made = 0;
+    std::int64_t first = 0, last = 0, largestGap = 0;
+
+    void add(std::int64_t now)
+    {
+        if (made > 0)
+            largestGap = std::max(largestGap, now - last);
+        else
+            first = now;
+        last = now;
+        ++made;
+    }
+
+    std::string text() const
+    {
+        const double seconds = static_cast<double>(last - first) / 1e9;
+        const double rate = made > 1 && seconds > 0 ? static_cast<double>(made - 1) / seconds : 0.0;
+        char buffer[160];
+        std::snprintf(buffer, sizeof buffer, "%lld ticks in %.3f s, %.3f ticks/s, largest gap %.3f ms",
+                      static_cast<long long>(made), seconds, rate, static_cast<double>(largestGap) / 1e6);
+        return buffer;
+    }
+};
+
+class Reader {
+public:
+    explicit Reader(const reader::Options& o) : o_(o) {}
+
+    int run()
+    {
+        const reader::Format format = o_.format.value_or(
+            o_.output.empty() && reader::IsTerminal(stdout) ? reader::Format::Text : reader::Format::Csv);
+        std::string why;
+        if (const int status = out_.open(o_.output, o_.force,
+                                         format == reader::Format::Csv ? reader::CsvHeader(o_.channels) : "", why)) {
+            Say(why);
+            return status;
+        }
+        format_ = format;
+        terminal_ = format == reader::Format::Text && out_.isTerminal();
+
+        reader::CatchStopRequests();
+        int status = bind();
+        if (status == 0 && state_.DLL)
+            status = poll();
+        status = close(status);
+        reader::StoppedCleanly();
+        if (o_.stats)
+            Say(stats_.text());
+        return status;
+    }
+
+private:
+    // The missing-file message of the window stands for any failed load; the
+    // binding has already named the cause on standard error.
+    int bind()
+    {
+        try {
+            app::FormActivate(state_, controls_, [](const std::string&) {});
+            if (!state_.DLL)
+                return 1;
+            ApplySettings(o_, state_, controls_);
+        } catch (...) {
+            Say("install failed: " + CurrentFailure());
+            return 1;
+        }
+        return 0;
+    }
+
+    int poll()
+    {
+        const std::int64_t interval = static_cast<std::int64_t>(o_.intervalMs) * 1'000'000;
+        const std::int64_t start = reader::MonotonicNanoseconds();
+        const std::int64_t startUtc = reader::UnixMilliseconds();
+        bool referenceAsked = false;
+        for (std::int64_t k = 0; !reader::StopRequested(); ++k) {
+            const std::int64_t offset = k * interval;
+            if (o_.durationSeconds && static_cast<double>(offset) >= *o_.durationSeconds * 1e9)
+                break;
+            reader::SleepUntil(start + offset);
+            if (reader::StopRequested())
+                break;
+            const std::int64_t now = reader::MonotonicNanoseconds();
+            measure::TickValues tick;
+            try {
+                tick = measure::Timer1Timer(state_, controls_);
+                if (o_.reference && !referenceAsked && Connected(tick)) {
+                    measure::ref_punkt_anfahrenClick(state_, controls_, *o_.reference);
+                    referenceAsked = true;
+                }
+            } catch (...) {
+                Say("tick " + std::to_string(stats_.made + 1) + " failed: " + CurrentFailure());
+                return 1;
+            }
+            stats_.add(now);
+            const double ms = static_cast<double>(now - start) / 1e6;
+            const reader::Record record =
+                reader::MakeRecord(stats_.made, ms, reader::UtcText(startUtc + (now - start) / 1'000'000), tick,
+                                 state_, controls_, o_.channels);
+            std::string why;
+            if (!out_.write(text(record), why)) {
+                if (out_.readerGone())
+                    return 0;  // the other end of the pipe has all it wanted
+                Say(why);
+                return 1;
+            }
+            if (o_.count && stats_.made >= *o_.count)
+                break;
+            // A tick made later than its deadline does not move the next one;
+            // deadlines the system overslept altogether are left out.
+            const std::int64_t after = reader::MonotonicNanoseconds() - start;
+            k = std::max(k, after / interval);
+        }
+        return 0;
+    }
+
+    std::string text(const reader::Record& r)
+    {
+        switch (format_) {
+        case reader::Format::Csv: return reader::CsvRow(r);
+        case reader::Format::Jsonl: return reader::JsonLine(r);
+        case reader::Format::Text: break;
+        }
+        std::string block = reader::TextBlock(r, terminal_, lastBlockLines_);
+        lastBlockLines_ = reader::TextBlockLines(r);
+        return block;
+    }
+
+    // The device is closed once, whatever ended the polling.
+    int close(int status)
+    {
+        try {
+            app::FormClose(state_);
+        } catch (...) {
+            Say("USBClose failed: " + CurrentFailure());
+            status = 1;
+        }
+        std::string why;
+        if (!out_.close(why)) {
+            Say(why);
+            status = 1;
+        }
+        return status;
+    }
+
+    const reader::Options& o_;
+    reader::Output out_;
+    reader::Format format_ = reader::Format::Csv;
+    bool terminal_ = false;
+    int lastBlockLines_ = 0;
+    measure::State state_;
+    reader::ConsoleControls controls_;
+    TickStats stats_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    common::fp::UseProgramControlWords();
+    common::GetFormatSettings();
+
+    reader::Options options;
+    std::string why;
+    if (!reader::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, why)) {
+        Say(why + " (see --help)");
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(reader::kHelpText, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", kName, VELMORIX_VERSION);
+        return 0;
+    }
+    return Reader(options).run();
+}

@@ -1,0 +1,231 @@
+#include "read/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <iterator>
+#include <string_view>
+
+#include "common/numbers.h"
+#include "measure/state.h"
+
+namespace reader {
+
+const char* const kHelpText =
+    "Usage: velmorix-read [OPTION]...\n"
+    "Reads a Velmorix evaluation electronics through quellvanz.dll, as velmorix-demo does,\n"
+    "and writes one record per tick instead of showing a window.\n"
+    "\n"
+    "  --format text|csv|jsonl  text: a table that stands still on a terminal (the default there);\n"
+    "                           csv: a header row, then one row per tick (the default elsewhere);\n"
+    "                           jsonl: one JSON object per tick\n"
+    "  --interval MS            poll every MS milliseconds, at least 10 (default 10)\n"
+    "  --count N                stop after N ticks\n"
+    "  --duration S             stop after S seconds\n"
+    "  --channels LIST          the channels to write, e.g. 1,3-5 (default 1-8)\n"
+    "  --decimals D             decimal places of every channel, 0 to 18 (default 3)\n"
+    "  --period N=LENGTH        period length of channel N, written as in the window's edit\n"
+    "                           (default 0.001 for channel 1, 1 for the others); may be repeated\n"
+    "  --reference N            start the reference search of channel N once, when the device\n"
+    "                           is first connected, as the window's button does\n"
+    "  --output FILE            append the records to FILE; a CSV file must have the same columns\n"
+    "  --force                  with --output: start FILE anew instead of appending\n"
+    "  --stats                  at the end, write the ticks made, their rate and the largest gap\n"
+    "                           between two ticks to standard error\n"
+    "  --help                   this text\n"
+    "  --version                the program's version\n"
+    "\n"
+    "Each record holds the tick's sequence number, its time since the start (ms) and in UTC,\n"
+    "the connection state, model, USB version and header line, and per channel the value,\n"
+    "its text as the window shows it, ok or error, the error text and the reference button's\n"
+    "caption. Ticks keep fixed deadlines; ticks the system made late are not made up, and the\n"
+    "sequence number counts the ticks made.\n"
+    "\n"
+    "Ctrl+C or SIGTERM stops polling, closes the device (USBClose) and ends with status 0.\n"
+    "Exit status: 0 done, 1 no library, a library without its four entry points, a failing\n"
+    "call or a write error, 2 a wrong command line.\n";
+
+namespace {
+
+// A whole number in [low, high], digits only.
+bool WholeNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t& value)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && value >= low && value <= high;
+}
+
+bool Channel(const std::string& text, int& ch)
+{
+    std::int64_t n = 0;
+    if (!WholeNumber(text, 1, measure::kChannels, n))
+        return false;
+    ch = static_cast<int>(n - 1);
+    return true;
+}
+
+// "1,3-5": channels and ranges, in any order; each channel once, ascending.
+bool ChannelList(const std::string& text, std::vector<int>& channels)
+{
+    std::vector<bool> chosen(measure::kChannels, false);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find(',', start);
+        const std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::size_t dash = item.find('-');
+        int first = 0, last = 0;
+        if (dash == std::string::npos) {
+            if (!Channel(item, first))
+                return false;
+            last = first;
+        } else if (!Channel(item.substr(0, dash), first) || !Channel(item.substr(dash + 1), last) || last < first) {
+            return false;
+        }
+        for (int ch = first; ch <= last; ++ch)
+            chosen[ch] = true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    channels.clear();
+    for (int ch = 0; ch < measure::kChannels; ++ch)
+        if (chosen[ch])
+            channels.push_back(ch);
+    return true;
+}
+
+bool Seconds(const std::string& text, double& seconds)
+{
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(seconds) &&
+           seconds > 0;
+}
+
+bool Period(const std::string& text, PeriodSetting& period, std::string& why)
+{
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos || !Channel(text.substr(0, equals), period.ch)) {
+        why = "--period: N=LENGTH with a channel N from 1 to 8, not '" + text + "'";
+        return false;
+    }
+    period.text = text.substr(equals + 1);
+    try {
+        common::StrToFloat(period.text);
+    } catch (const std::exception& e) {
+        why = "--period " + text.substr(0, equals) + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The options that take no value, and what each switches on.
+struct Flag {
+    std::string_view name;
+    bool Options::*target;
+};
+constexpr Flag kFlags[] = {{"--help", &Options::help},   {"-h", &Options::help},       {"--version", &Options::version},
+                           {"--force", &Options::force}, {"--stats", &Options::stats}};
+
+constexpr std::string_view kValueOptions[] = {"--format",   "--interval", "--count",     "--duration",
+                                              "--channels", "--decimals", "--period", "--reference",
+                                              "--output"};
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& why)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inlineValue;
+        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = name.substr(equals + 1);
+            name.resize(equals);
+        }
+        const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                       [&](const Flag& f) { return f.name == name; });
+        if (flag != std::end(kFlags)) {
+            if (inlineValue) {
+                why = name + " takes no value";
+                return false;
+            }
+            o.*(flag->target) = true;
+            continue;
+        }
+        if (name.rfind("--", 0) != 0) {
+            why = "unknown argument '" + name + "'";
+            return false;
+        }
+        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) == std::end(kValueOptions)) {
+            why = "unknown option '" + name + "'";
+            return false;
+        }
+        std::string value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            why = name + " needs a value";
+            return false;
+        }
+        const auto bad = [&](const std::string& expected) {
+            why = name + ": " + expected + ", not '" + value + "'";
+            return false;
+        };
+        std::int64_t n = 0;
+        if (name == "--format") {
+            if (value == "text")
+                o.format = Format::Text;
+            else if (value == "csv")
+                o.format = Format::Csv;
+            else if (value == "jsonl")
+                o.format = Format::Jsonl;
+            else
+                return bad("text, csv or jsonl");
+        } else if (name == "--interval") {
+            if (!WholeNumber(value, kMinIntervalMs, 3'600'000, n))
+                return bad("whole milliseconds from 10 to 3600000");
+            o.intervalMs = static_cast<int>(n);
+        } else if (name == "--count") {
+            if (!WholeNumber(value, 1, INT64_MAX, n))
+                return bad("a whole number of ticks above 0");
+            o.count = n;
+        } else if (name == "--duration") {
+            double seconds = 0;
+            if (!Seconds(value, seconds))
+                return bad("seconds above 0, such as 60 or 0.5");
+            o.durationSeconds = seconds;
+        } else if (name == "--channels") {
+            if (!ChannelList(value, o.channels))
+                return bad("channels 1 to 8 and ranges, such as 1,3-5");
+        } else if (name == "--decimals") {
+            if (!WholeNumber(value, 0, 18, n))
+                return bad("0 to 18");
+            o.decimals = static_cast<int>(n);
+        } else if (name == "--period") {
+            PeriodSetting period;
+            if (!Period(value, period, why))
+                return false;
+            o.periods.push_back(period);
+        } else if (name == "--reference") {
+            int ch = 0;
+            if (!Channel(value, ch))
+                return bad("a channel from 1 to 8");
+            o.reference = ch;
+        } else if (name == "--output") {
+            if (value.empty())
+                return bad("a file name");
+            o.output = value;
+        }
+    }
+    if (o.force && o.output.empty()) {
+        why = "--force: only with --output FILE";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace reader

@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""velmorix-read against the device simulator: its records parse with the
+standard csv and json modules and show what the window shows; options, the
+output file, signals and every way it ends.
+
+read_test.py READER SIMULATOR PARTIAL_LIBRARY NAN_LIBRARY TEXTS_TABLE [RUNNER]
+  READER           the built velmorix-read, with the simulator beside it
+  SIMULATOR        the simulator library (quellvanz.dll)
+  PARTIAL_LIBRARY  a device library without the entry point "install"
+  NAN_LIBRARY      a device library whose connection state is not a number
+  TEXTS_TABLE      tests/support/sim_texts.tsv
+  RUNNER           what runs READER: wine for the Windows build
+"""
+
+import csv
+import datetime
+import io
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+READER, SIMULATOR, PARTIAL, NAN_LIBRARY, TABLE = sys.argv[1:6]
+RUNNER = sys.argv[6:7]
+WINDOWS = READER.endswith(".exe")
+LIMIT = 60  # seconds: a bound on any one run, never a measure of it
+
+
+def environment(sim="", **extra):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("QUELLVANZ_")}
+    env.pop("LD_LIBRARY_PATH", None)
+    env.update(LC_ALL="C.UTF-8", QUELLVANZ_SIM=sim + " ctl=off")
+    env.update(extra)
+    return env
+
+
+def start(program, *args, **options):
+    return subprocess.Popen([*RUNNER, program, *args], **options)
+
+
+def run(*args, sim="motion=still", program=READER, **extra):
+    """The finished run, its output with Unix line ends on every platform."""
+    r = subprocess.run([*RUNNER, program, *args], capture_output=True, env=environment(sim, **extra),
+                       timeout=LIMIT)
+    r.stdout = r.stdout.replace(b"\r\n", b"\n")
+    r.stderr = r.stderr.replace(b"\r\n", b"\n")
+    return r
+
+
+def jsonl(out):
+    return [json.loads(line) for line in out.decode().splitlines()]
+
+
+def csv_rows(out):
+    return list(csv.DictReader(io.StringIO(out.decode(), newline="")))
+
+
+def table():
+    rows = {}
+    with open(TABLE, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            sim, channel, text, status, ref, header = line.split("\t")
+            rows.setdefault(sim, []).append((int(channel), text, status, ref, header))
+    return rows
+
+
+def wait_for(predicate, what):
+    deadline = time.monotonic() + LIMIT
+    while not predicate():
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(0.02)
+
+
+def read_text(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+class SameTextsAsTheWindow(unittest.TestCase):
+    """The shared table, through the reader: JSON lines and CSV alike."""
+
+    def test_table(self):
+        for sim, cells in table().items():
+            for fmt in ("jsonl", "csv"):
+                with self.subTest(sim=sim, format=fmt):
+                    r = run("--format", fmt, "--count", "3", sim=sim)
+                    self.assertEqual(r.returncode, 0, r.stderr)
+                    if fmt == "jsonl":
+                        last = jsonl(r.stdout)[-1]
+                        header = last["header"]
+                        shown = {c["channel"]: (c["text"], "ok" if c["ok"] else "error", c["ref"])
+                                 for c in last["channels"]}
+                    else:
+                        last = csv_rows(r.stdout)[-1]
+                        header = last["header"]
+                        shown = {n: (last[f"text{n}"], last[f"ok{n}"], last[f"ref{n}"]) for n in range(1, 9)}
+                    for channel, text, status, ref, expected_header in cells:
+                        self.assertEqual(shown[channel], (text, status, ref), f"channel {channel}")
+                        self.assertEqual(header, expected_header)
+
+
+class Records(unittest.TestCase):
+    def test_jsonl_fields(self):
+        r = run("--format", "jsonl", "--count", "5", "--channels", "2,4-5", sim="motion=still err4=2")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        records = jsonl(r.stdout)
+        self.assertEqual([rec["seq"] for rec in records], [1, 2, 3, 4, 5])
+        ms = [rec["ms"] for rec in records]
+        self.assertEqual(ms, sorted(ms))
+        for rec in records:
+            utc = datetime.datetime.fromisoformat(rec["utc"].replace("Z", "+00:00"))
+            self.assertLess(abs((utc - datetime.datetime.now(datetime.timezone.utc)).total_seconds()), LIMIT)
+            self.assertRegex(rec["utc"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
+        last = records[-1]
+        self.assertEqual((last["state"], last["model"], last["version"]), (1, "Velmorix M3", "2.09"))
+        self.assertEqual([c["channel"] for c in last["channels"]], [2, 4, 5])
+        two, four, five = last["channels"]
+        self.assertAlmostEqual(two["value"], 54.38276615812609, places=9)
+        self.assertEqual((two["ok"], two["error"]), (True, ""))
+        self.assertEqual((four["value"], four["ok"], four["error"]), (None, False, "Prüfsummen Fehler! "))
+        self.assertEqual(five["text"], "-5.907")
+
+    def test_csv_matches_jsonl(self):
+        sim = "motion=still err6=5"
+        rows = csv_rows(run("--format", "csv", "--count", "2", sim=sim).stdout)
+        records = jsonl(run("--format", "jsonl", "--count", "2", sim=sim).stdout)
+        self.assertEqual(len(rows), 2)
+        for row, rec in zip(rows, records):
+            self.assertEqual(int(row["seq"]), rec["seq"])
+            for c in rec["channels"]:
+                n = c["channel"]
+                self.assertEqual(row[f"text{n}"], c["text"])
+                self.assertEqual(row[f"error{n}"], c["error"])
+                self.assertEqual(row[f"value{n}"], "" if c["value"] is None else repr(c["value"]))
+
+    def test_piped_output_is_csv_and_text_format_has_no_escapes(self):
+        self.assertTrue(run("--count", "1").stdout.startswith(b"seq,ms,utc,"))
+        out = run("--format", "text", "--count", "2", "--channels", "1-3").stdout.decode()
+        self.assertNotIn("\x1b", out)
+        lines = out.splitlines()
+        self.assertEqual(len(lines), 8)  # two blocks: the tick's line and three channels
+        self.assertTrue(lines[4].startswith("#2 "))
+        self.assertIn("54.383", lines[6])
+
+    @unittest.skipIf(WINDOWS or not shutil.which("script"), "needs a pseudo-terminal from script(1)")
+    def test_table_stands_still_on_a_terminal(self):
+        r = subprocess.run(["script", "-qec", f"{READER} --count 3 --channels 1-2", os.devnull],
+                           capture_output=True, env=environment("motion=still"), timeout=LIMIT)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        blocks = r.stdout.decode().split("\x1b[3F")  # back to the first line of the last block
+        self.assertEqual(len(blocks), 3)
+        self.assertTrue(blocks[0].startswith("#1 "))
+        self.assertTrue(blocks[2].startswith("#3 "))
+        self.assertEqual(blocks[2].count("\n"), 3)
+
+    def test_settings_as_in_the_window(self):
+        r = run("--format", "jsonl", "--count", "2", "--decimals", "1", "--period", "2=0.5",
+                "--period", "1= 1e-3 ")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        one, two = jsonl(r.stdout)[-1]["channels"][:2]
+        self.assertEqual((one["text"], two["text"]), ("3.0", "27.2"))
+
+
+class Options(unittest.TestCase):
+    def test_wrong_command_lines_end_with_status_2(self):
+        cases = [
+            (["--interval", "9"], "--interval"),
+            (["--interval", "ten"], "--interval"),
+            (["--count", "0"], "--count"),
+            (["--duration", "-1"], "--duration"),
+            (["--channels", "0"], "--channels"),
+            (["--channels", "5-3"], "--channels"),
+            (["--channels", "1,9"], "--channels"),
+            (["--decimals", "19"], "--decimals"),
+            (["--reference", "9"], "--reference"),
+            (["--format", "xml"], "--format"),
+            (["--period", "2=1,5"], "'1,5' ist kein gültiger Gleitkommawert"),
+            (["--period", "2="], "'' ist kein gültiger Gleitkommawert"),
+            (["--period", "2=1e999"], "Gleitkommaüberlauf"),
+            (["--period", "9=1"], "--period"),
+            (["--force"], "--force"),
+            (["--count"], "needs a value"),
+            (["extra"], "unknown argument"),
+            (["--colour"], "unknown option"),
+        ]
+        for args, said in cases:
+            with self.subTest(args=args):
+                r = run(*args, QUELLVANZ_SIM_LOG=os.devnull)
+                err = r.stderr.decode()
+                self.assertEqual(r.returncode, 2, err)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertIn(said, err)
+                self.assertEqual(r.stdout, b"")
+
+    @unittest.skipIf(WINDOWS, "Windows takes its separator from the regional settings, not LC_ALL")
+    def test_period_follows_the_locales_separator(self):
+        with tempfile.TemporaryDirectory() as locales:
+            subprocess.run(["localedef", "-c", "-i", "de_DE", "-f", "UTF-8", os.path.join(locales, "de_DE.UTF-8")],
+                           capture_output=True)
+            if not os.path.isdir(os.path.join(locales, "de_DE.UTF-8")):
+                self.skipTest("cannot compile the de_DE locale here")
+            german = dict(LOCPATH=locales, LC_ALL="de_DE.UTF-8")
+            r = run("--count", "1", "--period", "2=1.5", **german)
+            self.assertEqual(r.returncode, 2)
+            self.assertIn("'1.5' ist kein gültiger Gleitkommawert", r.stderr.decode())
+            r = run("--format", "jsonl", "--count", "1", "--period", "2=0,5", **german)
+            self.assertEqual(jsonl(r.stdout)[0]["channels"][1]["text"], "27,191")
+            # The decimal comma inside a CSV field.
+            row = csv_rows(run("--format", "csv", "--count", "1", "--period", "2=0,5", **german).stdout)[0]
+            self.assertEqual((row["text2"], row["value2"]), ("27,191", repr(54.38276615812609 * 0.5)))
+
+    def test_help(self):
+        r = run("--help")
+        self.assertEqual(r.returncode, 0)
+        for option in ("--format", "--interval", "--count", "--duration", "--output", "--force",
+                       "--channels", "--decimals", "--period", "--reference", "--stats"):
+            self.assertIn(option, r.stdout.decode())
+
+
+class InFolder(unittest.TestCase):
+    """A test with a temporary folder of its own, for logs and output files."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+        self.log = os.path.join(self.dir, "sim.log")
+        self.file = os.path.join(self.dir, "log.csv")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+
+class Ending(InFolder):
+    def closes(self):
+        return read_text(self.log).count(" USBClose ")
+
+    def test_count_and_stats(self):
+        r = run("--count", "7", "--stats", QUELLVANZ_SIM_LOG=self.log)
+        self.assertEqual(r.returncode, 0)
+        self.assertEqual(len(csv_rows(r.stdout)), 7)
+        self.assertRegex(r.stderr.decode(),
+                         r"^velmorix-read: 7 ticks in \d+\.\d{3} s, \d+\.\d{3} ticks/s, largest gap \d+\.\d{3} ms\n$")
+        self.assertEqual(self.closes(), 1)
+
+    def test_duration(self):
+        started = time.monotonic()
+        r = run("--duration", "0.3", "--interval", "20", "--format", "jsonl", QUELLVANZ_SIM_LOG=self.log)
+        took = time.monotonic() - started
+        self.assertEqual(r.returncode, 0)
+        records = jsonl(r.stdout)
+        # Deadlines 0, 20, ... 280 ms: 15 ticks at most; one the system
+        # overslept is left out, never made up.
+        self.assertTrue(1 <= len(records) <= 15, len(records))
+        self.assertGreaterEqual(took, 0.28)
+        self.assertEqual(self.closes(), 1)
+
+    def test_stop_signals(self):
+        # Under wine SIGINT reaches the program as Ctrl+C; Windows has no SIGTERM.
+        for sig in (signal.SIGINT,) if WINDOWS else (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=sig.name):
+                open(self.log, "w").close()
+                out = os.path.join(self.dir, "out.jsonl")
+                with open(out, "wb") as f:
+                    p = start(READER, "--format", "jsonl", stdout=f, stderr=subprocess.PIPE,
+                              env=environment("", QUELLVANZ_SIM_LOG=self.log))
+                    wait_for(lambda: " sensorwert 1 " in read_text(self.log), "the first read")
+                    p.send_signal(sig)
+                    _, err = p.communicate(timeout=LIMIT)
+                self.assertEqual((p.returncode, err), (0, b""))
+                self.assertEqual(self.closes(), 1)
+                with open(out, "rb") as f:
+                    records = jsonl(f.read())  # every line whole
+                self.assertGreaterEqual(len(records), 1)
+
+    def test_reader_of_a_pipe_leaves(self):
+        p = start(READER, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                  env=environment("", QUELLVANZ_SIM_LOG=self.log))
+        p.stdout.readline()
+        p.stdout.close()
+        self.assertEqual(p.wait(timeout=LIMIT), 0)
+        self.assertEqual(p.stderr.read(), b"")
+        p.stderr.close()
+        self.assertEqual(self.closes(), 1)
+
+    def test_write_error(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        for extra in ([], ["--format", "jsonl"], ["--force"]):
+            with self.subTest(args=extra):
+                open(self.log, "w").close()
+                r = run("--output", "/dev/full", "--count", "100", *extra, QUELLVANZ_SIM_LOG=self.log)
+                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.stderr.decode(),
+                                 "velmorix-read: cannot write to /dev/full: No space left on device\n")
+                self.assertEqual(self.closes(), 1)
+                self.assertEqual(read_text(self.log).count(" sensorwert 1 "), 1)
+                self.assertNotIn(" sensorwert 100 ", read_text(self.log))
+
+    def alone_with(self, library):
+        """The reader copied into a folder of its own, with `library` (or none) beside it."""
+        folder = tempfile.mkdtemp(dir=self.dir)
+        shutil.copy(READER, folder)
+        if library:
+            shutil.copy(library, os.path.join(folder, "quellvanz.dll"))
+        return os.path.join(folder, os.path.basename(READER))
+
+    def test_missing_library_or_entry_point(self):
+        cases = [(None, r'device library "quellvanz.dll" not loaded: '),
+                 (PARTIAL, r'device library has no entry point "install"')]
+        for library, said in cases:
+            with self.subTest(library=library):
+                out = os.path.join(self.dir, "out.csv")
+                r = run("--output", out, program=self.alone_with(library))
+                self.assertEqual(r.returncode, 1)
+                self.assertRegex(r.stderr.decode(), "^velmorix-read: " + said + "[^\n]*\n$")
+                self.assertEqual(read_text(out), "")
+
+    def test_failing_tick_closes_the_device(self):
+        closed = os.path.join(self.dir, "closed")
+        r = run("--output", self.file, program=self.alone_with(NAN_LIBRARY), READ_TEST_CLOSED=closed)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "velmorix-read: tick 1 failed: Ungültige Gleitkommaoperation\n")
+        self.assertEqual(read_text(closed), "USBClose\n")
+        self.assertEqual(read_text(self.file), "")
+
+    def test_reference_search(self):
+        r = run("--format", "jsonl", "--duration", "1.2", "--reference", "3", "--channels", "3",
+                sim="motion=still ref=0.3", QUELLVANZ_SIM_LOG=self.log)
+        self.assertEqual(r.returncode, 0)
+        refs = [rec["channels"][0]["ref"] for rec in jsonl(r.stdout)]
+        self.assertEqual(refs[0], "Ref Anfahren")  # as the window's button leaves it
+        self.assertIn("Ref3 anfahren", refs)
+        self.assertEqual(refs[-1], "Ref3 OK")
+        self.assertEqual(read_text(self.log).count(" Ref_punkt_anfahren 3"), 1)
+
+
+class OutputFile(InFolder):
+    def seqs(self):
+        with open(self.file, newline="", encoding="utf-8") as f:
+            return [int(row["seq"]) for row in csv.DictReader(f)]
+
+    def test_appends_and_starts_anew_only_with_force(self):
+        for _ in range(2):
+            self.assertEqual(run("--output", self.file, "--count", "2").returncode, 0)
+        self.assertEqual(self.seqs(), [1, 2, 1, 2])  # one header, two runs
+        self.assertEqual(run("--output", self.file, "--count", "3", "--force").returncode, 0)
+        self.assertEqual(self.seqs(), [1, 2, 3])
+
+    def test_refuses_other_columns(self):
+        self.assertEqual(run("--output", self.file, "--count", "1").returncode, 0)
+        before = read_text(self.file)
+        r = run("--output", self.file, "--count", "1", "--channels", "1")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("--force", r.stderr.decode())
+        self.assertEqual(read_text(self.file), before)
+
+    def test_jsonl_appends_after_other_text(self):
+        path = os.path.join(self.dir, "log.jsonl")
+        with open(path, "w") as f:
+            f.write('{"kept": true}\n')
+        self.assertEqual(run("--output", path, "--count", "2", "--format", "jsonl").returncode, 0)
+        with open(path, "rb") as f:
+            self.assertEqual([list(rec)[0] for rec in jsonl(f.read())], ["kept", "seq", "seq"])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])
