@@ -73,7 +73,7 @@ TForm1::TForm1(measure::State& state) : handlers_(state, *this)
     Timer1 = new TTimer(this, window.timerIntervalMs);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
-    BindEvents(*this, handlers_);
+    BindControlEvents(*this, handlers_);
     setTabOrder();
     rememberShown();
 }

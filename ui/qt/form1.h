@@ -14,7 +14,7 @@
 #include "measure/controls.h"
 #include "measure/state.h"
 #include "ui/description.h"
-#include "ui/form1_events.h"
+#include "ui/control_events.h"
 #include "ui/qt/timer.h"
 #include "ui/qt/widgets.h"
 
