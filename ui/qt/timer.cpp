@@ -112,10 +112,9 @@ void TTimer::expired()
             return;
         armed_ = false;
         lead_.record(woke - expiryNs_);
-        // Woken before the interval's end: the rest, at most the lead, on the clock.
+        // Woken before the interval's end: the rest, at most the lead, asleep.
         if (woke < deadlineNs_)
-            while (TimerfdClock::nowNs() < deadlineNs_) {
-            }
+            TimerfdClock::sleepUntil(deadlineNs_);
     }
     if (!enabled_)
         return;

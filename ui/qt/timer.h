@@ -16,7 +16,7 @@
 // The kernel wakes the event loop some tens of microseconds after an expiry
 // (more on a virtual machine), and that lateness would add to every period:
 // the timerfd is asked to expire a little before the interval ends (by the
-// WakeUpLead), and a tick that wakes before the end waits out the rest on
+// WakeUpLead), and a tick that wakes before the end sleeps out the rest on
 // the clock. So a tick follows the end of its interval closely and never
 // comes before it.
 //
