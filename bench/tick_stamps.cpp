@@ -40,11 +40,8 @@
 #include <unistd.h>
 
 #include "app/activation.h"
-#include "app/qt/fonts.h"
 #include "app/qt/open_application.h"
 #include "app/qt/window_events.h"
-#include "common/fp.h"
-#include "common/numbers.h"
 #include "measure/measure.h"
 #include "measure/state.h"
 #include "ui/description.h"
@@ -175,7 +172,7 @@ private:
 };
 
 // Counts the paint events after each tick.
-class PaintCounter : public QObject {
+class PaintsPerTick : public QObject {
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
@@ -258,10 +255,7 @@ int main(int, char** argv)
     int argc = 1;
     char* args[] = {argv[0], nullptr};
 
-    common::fp::UseProgramControlWords();
-    common::GetFormatSettings();
-    const auto application = app::OpenApplication(argc, args);
-    app::LoadFonts();
+    const auto application = app::StartUp(argc, args);
 
     measure::State state;
     ui::TForm1 form(state);
@@ -288,7 +282,7 @@ int main(int, char** argv)
     ticks.reserve(static_cast<std::size_t>(seconds * 110) + 100);
 
     mainThread = gettid();
-    PaintCounter paints;
+    PaintsPerTick paints;
     application->installEventFilter(&paints);
 
     form.showMaximized();

@@ -16,7 +16,7 @@
 #include "measure/defaults.h"
 #include "measure/measure.h"
 #include "measure/state.h"
-#include "tests/ui/paint_counter.h"
+#include "ui/qt/paint_counter.h"
 #include "ui/qt/application.h"
 #include "ui/qt/form1.h"
 
@@ -41,7 +41,7 @@ void RunTicks(benchmark::State& bench, double step, bool repaint)
     measure::Timer1Timer(s, form);
     QCoreApplication::processEvents();
 
-    PaintCounter counter;
+    ui::PaintCounter counter;
     QCoreApplication::instance()->installEventFilter(&counter);
     MovingDevice::reads = 0;
     for (auto _ : bench) {

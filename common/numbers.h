@@ -20,6 +20,14 @@ struct TFormatSettings {
 // The program's number settings. GetFormatSettings fills them from the
 // user's regional settings (the LC_NUMERIC / LC_ALL / LANG locale): the first
 // character of the locale's decimal symbol, "." when it gives none.
+//
+// GetFormatSettings is the one writer in the program, and it runs on the
+// window's thread only: once at start-up before the window exists
+// (app/*/main.cpp), and again when the user changes the regional settings
+// (the window's locale-change event, WM_SETTINGCHANGE "intl" on Windows),
+// between two ticks. Everything else only reads them; the still display
+// compares the decimal separator with its last evaluation's, so a change
+// shows from the next tick on. (Tests set them to the case they test.)
 extern TFormatSettings FormatSettings;
 void GetFormatSettings();
 

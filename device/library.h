@@ -44,7 +44,12 @@ void* GetModuleSymbolEx(ModuleHandle Module, const char* SymbolName, bool& Accu)
 // platform loader's words; empty while none has failed.
 const std::string& LastLoadProblem();
 
-// Forgets all four entry points. The library stays loaded.
+// Unloads nothing: forgets all four entry points (sets them to null), so
+// that no call can reach a library that lacks one of them; the library
+// itself stays loaded until the process ends, as the program has always left
+// it (unloading it could run code of a library that is not ours). The name
+// is the program's own for this step, kept so that it reads like the
+// activation it belongs to.
 void UnloadSetupApi(EntryPoints& entryPoints);
 
 }  // namespace device

@@ -21,6 +21,11 @@ constexpr char16_t kEnter = 13;
 
 // The period length typed into the channel's edit. A text that is no number,
 // or a number too large for a double, fails here and the old length stays.
+// The rejection has no branch of its own: common::StrToFloat throws a
+// common::Failure ("'abc' ist kein gültiger Gleitkommawert", "Gleitkommaüberlauf"),
+// the assignment never happens, and the failure leaves the handler; the
+// window's event dispatch (ui::Dispatch, ui/dispatch.cpp) catches it and shows
+// it in the error box.
 void TakePeriodLength(State& s, const Controls& c, int ch)
 {
     s.Periodenlaenge_double[ch] = common::StrToFloat(c.periodText(ch));

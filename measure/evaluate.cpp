@@ -93,20 +93,10 @@ void ShowError(Controls& c, int ch, const char* text)
     c.setStatusColour(ch, kStatusRed);
 }
 
-// The value text of a channel and what it was made from. A value that stays
-// as it was is not formatted again: making the text costs more than the rest
-// of a tick together, and a still display should cost next to nothing.
-struct ValueText {
-    std::uint64_t value = 0;  // the bits, so that no value is compared as a number
-    std::int32_t digits = -1;
-    char32_t separator = 0;
-    std::string text;
-};
-
-const std::string& FormatValue(int ch, double value, std::int32_t digits)
+// The channel's value text, made again only when the value, its decimal
+// places or the decimal separator changed since the last one.
+const std::string& FormatValue(ValueText& t, double value, std::int32_t digits)
 {
-    static std::array<ValueText, kChannels> last;
-    ValueText& t = last[static_cast<std::size_t>(ch)];
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const char32_t separator = common::FormatSettings.DecimalSeparator;
     if (bits != t.value || digits != t.digits || separator != t.separator) {
@@ -123,7 +113,7 @@ void ShowValue(State& s, Controls& c, int ch)
     c.setStatusColour(ch, kStatusGreen);
     c.setValueFontSize(ch, kValueFontSize);
     s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.nullpunkt[ch])));
-    s.Zaehler_str[ch] = FormatValue(ch, s.Periodensensorwert[ch], s.Nachkommastellen[ch]);
+    s.Zaehler_str[ch] = FormatValue(s.valueText[ch], s.Periodensensorwert[ch], s.Nachkommastellen[ch]);
     s.Zaehler_double[ch] = s.Periodensensorwert[ch];
     c.setValueCaption(ch, s.Zaehler_str[ch]);
 }

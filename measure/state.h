@@ -41,6 +41,17 @@ struct LastEvaluation {
     PerChannel<kChannels> working{};
 };
 
+// A channel's value text and what it was made from, so that a value that
+// stays as it was is not formatted again: making the text costs more than
+// the rest of a tick together, and a still display should cost next to
+// nothing.
+struct ValueText {
+    std::uint64_t value = 0;  // the bits, so that no value is compared as a number
+    std::int32_t digits = -1;
+    char32_t separator = 0;
+    std::string text;
+};
+
 struct State {
     // Channel slots, written by the library in every read. For slots 1..8 the
     // reading is also the display channel's working value: the evaluation
@@ -68,6 +79,8 @@ struct State {
 
     // Lets a still display skip its evaluation (EvaluateChannelsUnlessUnchanged).
     LastEvaluation lastEvaluation;
+    // The last value text made per channel (EvaluateChannels).
+    PerChannel<kChannels, ValueText> valueText{};
 
     // Device identification and header.
     double PID = 0.0;

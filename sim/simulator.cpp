@@ -147,7 +147,8 @@ void Simulator::StartReference(double now, double channel)
 }
 
 // ---------------------------------------------------------------------------
-// Parts
+// What the entry points are made of: the log, the configuration, the control
+// file, the connection, the axes, the reference marks and the error codes
 
 // The log is named by the environment; read it at the first call of any
 // entry point, and again at each install.

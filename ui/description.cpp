@@ -63,6 +63,7 @@ constexpr std::array<EditPlace, measure::kChannels> kEdits{{
     {290, 30, 4}, {326, 31, 3}, {363, 31, 2}, {400, 31, 1},
 }};
 constexpr const char* kHintEdit1 = "Periodenlänge der Sinuskurve des Messsystems";
+// "Sinuskutfe" (sic): the system's own text, shown as it always was.
 constexpr const char* kHintEdits2To8 = "Periodenlänge der Sinuskutfe des Messsystems";
 
 // The maker's contact details on Panel12.
@@ -86,22 +87,23 @@ constexpr std::array<ContactLine, 6> kContacts{{
 Control Label(std::string name, std::string parent, int left, int top, int width, int height,
               std::string caption, Font font, Align align = Align::Left)
 {
-    return {std::move(name), Kind::Label, Role::Plain, -1, std::move(parent), left, top, width, height,
-            std::move(caption), font, std::nullopt, std::nullopt, align, "", false, true, -1};
+    return {.name = std::move(name), .kind = Kind::Label, .parent = std::move(parent), .left = left, .top = top,
+            .width = width, .height = height, .caption = std::move(caption), .font = font, .align = align};
 }
 
 Control Panel(std::string name, int left, int top, int width, int height, int tab)
 {
-    return {std::move(name), Kind::Panel, Role::Plain, -1, "", left, top, width, height, "", Font{},
-            std::nullopt, std::nullopt, Align::Left, "", false, true, tab};
+    return {.name = std::move(name), .kind = Kind::Panel, .left = left, .top = top, .width = width,
+            .height = height, .tabOrder = tab};
 }
 
 Control Button(std::string name, Role role, int ch, int left, int top, int width, int height,
                std::string caption, std::string hint, bool enabled, int tab)
 {
     const bool showHint = !hint.empty();
-    return {std::move(name), Kind::Button, role, ch, "", left, top, width, height, std::move(caption),
-            kControlFont, std::nullopt, std::nullopt, Align::Left, std::move(hint), showHint, enabled, tab};
+    return {.name = std::move(name), .kind = Kind::Button, .role = role, .channel = ch, .left = left, .top = top,
+            .width = width, .height = height, .caption = std::move(caption), .font = kControlFont,
+            .hint = std::move(hint), .showHint = showHint, .enabled = enabled, .tabOrder = tab};
 }
 
 void AddContactPanel(std::vector<Control>& out)
@@ -160,9 +162,19 @@ void AddPeriodPanel(std::vector<Control>& out)
     out.push_back(Label("Inkrementwert_label", "Panel1", 10, 17, 120, 18, "Inkrementenwert", kControlFont));
     for (int ch = 0; ch < measure::kChannels; ++ch) {
         const EditPlace& e = kEdits[ch];
-        out.push_back({"Periodenlaenge" + std::to_string(ch + 1), Kind::Edit, Role::PeriodLength, ch,
-                       "Panel1", e.left, 15, e.width, 20, "1", Font{}, std::nullopt, std::nullopt,
-                       Align::Left, ch == 0 ? kHintEdit1 : kHintEdits2To8, true, true, e.tab});
+        out.push_back({.name = "Periodenlaenge" + std::to_string(ch + 1),
+                       .kind = Kind::Edit,
+                       .role = Role::PeriodLength,
+                       .channel = ch,
+                       .parent = "Panel1",
+                       .left = e.left,
+                       .top = 15,
+                       .width = e.width,
+                       .height = 20,
+                       .caption = "1",
+                       .hint = ch == 0 ? kHintEdit1 : kHintEdits2To8,
+                       .showHint = true,
+                       .tabOrder = e.tab});
     }
 }
 
@@ -191,14 +203,16 @@ void AppendTabChain(std::string_view parent, std::vector<const Control*>& chain)
 
 const Window& Form1Window()
 {
-    static const Window window{"Form1",
-                               "Beispiel Programm für Velmorix Typ M2/M3/M4 V" VELMORIX_VERSION,
-                               953,
-                               641,
-                               kWindowFont,
-                               500,
-                               2500,
-                               10};
+    static const Window window{
+        .name = "Form1",
+        .title = "Beispiel Programm für Velmorix Typ M2/M3/M4 V" VELMORIX_VERSION,
+        .clientWidth = 953,
+        .clientHeight = 641,
+        .font = kWindowFont,
+        .hintDelayMs = 500,
+        .hintDurationMs = 2500,
+        .timerIntervalMs = 10,
+    };
     return window;
 }
 

@@ -51,21 +51,21 @@ enum class Role {
 };
 
 struct Control {
-    std::string name;
-    Kind kind;
-    Role role;
-    int channel;         // 0..7 for the controls of a channel row, else -1
-    std::string parent;  // name of the holding panel; empty: the window
-    int left, top, width, height;  // a label's size is that of its first caption
-    std::string caption;           // UTF-8
-    Font font;
-    std::optional<measure::Colour> textColour;  // none: the system's window text
-    std::optional<measure::Colour> colour;      // panels; none: the button face
-    Align align;
-    std::string hint;  // empty: none
-    bool showHint;     // false: the hint is never shown
-    bool enabled;
-    int tabOrder;      // position among the parent's children; -1 for labels
+    std::string name{};
+    Kind kind = Kind::Label;
+    Role role = Role::Plain;
+    int channel = -1;      // 0..7 for the controls of a channel row, else -1
+    std::string parent{};  // name of the holding panel; empty: the window
+    int left = 0, top = 0, width = 0, height = 0;  // a label's size is that of its first caption
+    std::string caption{};                         // UTF-8
+    Font font{};                                   // none: the window's
+    std::optional<measure::Colour> textColour{};   // none: the system's window text
+    std::optional<measure::Colour> colour{};       // panels; none: the button face
+    Align align = Align::Left;
+    std::string hint{};     // empty: none
+    bool showHint = false;  // false: the hint is never shown
+    bool enabled = true;
+    int tabOrder = -1;      // position among the parent's children; -1 for labels
 };
 
 struct Window {

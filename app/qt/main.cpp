@@ -1,11 +1,8 @@
 // velmorix-demo on Linux: the live readout of a Velmorix USB evaluation
 // electronics, with a Qt window.
 
-#include "app/qt/fonts.h"
 #include "app/qt/open_application.h"
 #include "app/qt/window_events.h"
-#include "common/fp.h"
-#include "common/numbers.h"
 #include "measure/state.h"
 #include "ui/qt/form1.h"
 
@@ -15,10 +12,7 @@ int main(int, char** argv)
     int argc = 1;
     char* args[] = {argv[0], nullptr};
 
-    common::fp::UseProgramControlWords();
-    common::GetFormatSettings();
-    const auto application = app::OpenApplication(argc, args);
-    app::LoadFonts();
+    const auto application = app::StartUp(argc, args);
 
     measure::State state;
     ui::TForm1 Form1(state);

@@ -1,5 +1,9 @@
 #include "app/qt/open_application.h"
 
+#include "app/qt/fonts.h"
+#include "common/fp.h"
+#include "common/numbers.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,6 +64,15 @@ std::unique_ptr<ui::TApplication> OpenApplication(int& argc, char** argv)
         previous(m.type, context, m.text);
     }
     Collected().clear();
+    return application;
+}
+
+std::unique_ptr<ui::TApplication> StartUp(int& argc, char** argv)
+{
+    common::fp::UseProgramControlWords();
+    common::GetFormatSettings();
+    auto application = OpenApplication(argc, argv);
+    LoadFonts();
     return application;
 }
 

@@ -17,4 +17,10 @@ inline constexpr const char* kNoDisplayAdvice =
 // status 1 instead of Qt's abort.
 std::unique_ptr<ui::TApplication> OpenApplication(int& argc, char** argv);
 
+// The program's start-up before its window: the floating-point control
+// words, the number settings, the application object (OpenApplication) and
+// the window's fonts. The program's main and the tools that run the program
+// as it runs (bench/tick_stamps) start alike through this.
+std::unique_ptr<ui::TApplication> StartUp(int& argc, char** argv);
+
 }  // namespace app

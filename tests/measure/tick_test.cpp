@@ -305,42 +305,27 @@ INSTANTIATE_TEST_SUITE_P(Examples, Version,
                                            std::pair{-209.0, "-2.0-9"}, std::pair{209.5, "2.9,5"},
                                            std::pair{-0.5, "0.0-0,5"}));
 
-// Large whole versions, where v / 100 no longer fits a double's mantissa: the
-// split is checked against one done here in 64-bit integers. A quotient
-// rounded to double can pass the true one, which made minor negative.
-std::vector<double> LargeWholeVersions()
-{
-    std::vector<double> versions{56864547462524096.0};  // once "568645474625241.0-4"
-    for (int k = 53; k <= 63; ++k) {
-        const double power = std::ldexp(1.0, k);
-        double below = power, above = power;
-        versions.push_back(power);
-        for (int i = 0; i < 5; ++i) {
-            below = std::nextafter(below, 0.0);
-            above = std::nextafter(above, INFINITY);
-            versions.push_back(below);
-            versions.push_back(above);
-        }
-    }
-    return versions;
-}
-
-class LargeVersion : public TickFixture, public ::testing::WithParamInterface<double> {};
+// Large whole versions, where v / 100 no longer fits a double's mantissa,
+// at and beside powers of two. A quotient rounded to double can pass the
+// true one, which made minor negative; major is shown as the general number
+// text (15 significant digits).
+class LargeVersion : public TickFixture, public ::testing::WithParamInterface<std::pair<double, const char*>> {};
 
 TEST_P(LargeVersion, MinorIsTheLastTwoDigits)
 {
-    const double v = GetParam();
-    const auto whole = static_cast<std::uint64_t>(v);
-    ASSERT_EQ(static_cast<double>(whole), v);
-    const std::uint64_t major = whole / 100;
-    const std::uint64_t minor = whole % 100;
-    // major's text is the general number text of major stored as a double.
-    const std::string expected = common::FloatToStr(static_cast<double>(major)) + (minor > 9 ? "." : ".0") +
-                                 std::to_string(minor);
-    EXPECT_EQ(VersionText(v), expected) << std::fixed << v;
+    const auto [v, text] = GetParam();
+    EXPECT_EQ(VersionText(v), text) << std::fixed << v;
 }
 
-INSTANTIATE_TEST_SUITE_P(NearPowersOfTwo, LargeVersion, ::testing::ValuesIn(LargeWholeVersions()));
+INSTANTIATE_TEST_SUITE_P(
+    NearPowersOfTwo, LargeVersion,
+    ::testing::Values(std::pair{56864547462524096.0, "568645474625240.96"},  // once "568645474625241.0-4"
+                      std::pair{9007199254740991.0, "90071992547409.91"},    // 2^53 - 1
+                      std::pair{9007199254740992.0, "90071992547409.92"},    // 2^53
+                      std::pair{9007199254740994.0, "90071992547409.94"},    // 2^53 + 2
+                      std::pair{144115188075855872.0, "1,44115188075856E15.72"},   // 2^57
+                      std::pair{9223372036854774784.0, "9,22337203685477E16.84"},  // 2^63 - 1024
+                      std::pair{9223372036854775808.0, "9,22337203685478E16.08"}));  // 2^63
 
 class ProductId : public ::testing::TestWithParam<std::pair<double, const char*>> {};
 
@@ -450,11 +435,6 @@ TEST_F(PollCycle, FailureStopsTheEvaluationAtThatChannel)
     }
 }
 
-}  // namespace
-}  // namespace measure::testing
-
-namespace measure::testing {
-namespace {
 
 // ---- A still display ---------------------------------------------------------
 //

@@ -11,7 +11,9 @@
 #include <functional>
 #include <vector>
 
-#include "paint_counter.h"
+#include "ui/qt/paint_counter.h"
+
+using ui::PaintCounter;
 
 struct SeenBox {
     QString title;

@@ -18,14 +18,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
 
+#include "tests/support/stderr_capture.h"
 #include "ui/qt/timer.h"
 
 namespace {
@@ -45,46 +44,6 @@ void Busy(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
-
-// What this process writes to standard error while it lives.
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        std::fflush(stderr);
-        file_ = std::tmpfile();
-        saved_ = dup(STDERR_FILENO);
-        dup2(fileno(file_), STDERR_FILENO);
-    }
-    ~StderrCapture()
-    {
-        restore();
-        std::fclose(file_);
-    }
-    std::string text()
-    {
-        restore();
-        std::string all;
-        std::rewind(file_);
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, file_))
-            all += buffer;
-        return all;
-    }
-
-private:
-    void restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        saved_ = -1;
-    }
-    std::FILE* file_ = nullptr;
-    int saved_ = -1;
-};
 
 class TimerTest : public ::testing::Test {
 protected:
@@ -264,11 +223,11 @@ TEST_F(TimerTest, NoTickAfterStoppingForGoodWhateverAHandlerAsks)
 TEST_F(TimerTest, SaysOnceWhenQtsTimerServesInstead)
 {
     tickLikeTimer1Timer();
-    StderrCapture errors;
+    velmorix_test::StderrCapture errors;
     switchOn();
     ASSERT_TRUE(runUntilTicks(5));
     timer.setEnabled(false);
-    const std::string said = errors.text();
+    const std::string said = errors.Text();
     if (TimerfdFails())
         EXPECT_EQ(said, "velmorix-demo: timerfd_settime: Cannot allocate memory; "
                         "the timer goes on with Qt's own\n");

@@ -73,24 +73,8 @@ TForm1::TForm1(measure::State& state) : handlers_(state, *this)
     Timer1 = new TTimer(this, window.timerIntervalMs);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
-    BindEvents(*this, handlers_);
+    BindControlEvents(*this, handlers_);
     setTabOrder();
-    rememberShown();
-}
-
-void TForm1::rememberShown()
-{
-    shown_.header = USB_DEVICE->text().toStdString();
-    for (int ch = 0; ch < measure::kChannels; ++ch) {
-        shown_.value[ch] = Anzeige[ch]->text().toStdString();
-        shown_.valueFontSize[ch] = Anzeige[ch]->fontSize();
-        const QColor c = Fehler[ch]->colour();
-        shown_.status[ch] = {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-                             static_cast<std::uint8_t>(c.blue())};
-        shown_.refCaption[ch] = ref_punkt_anfahren[ch]->text().toStdString();
-        shown_.refEnabled[ch] = ref_punkt_anfahren[ch]->isEnabled();
-    }
-    shown_.periodPanelVisible = !Panel1->isHidden();
 }
 
 // One Qt widget from one row of the description.
@@ -200,64 +184,53 @@ void TForm1::changeEvent(QEvent* e)
 }
 
 // ---------------------------------------------------------------- Controls
+//
+// Each write goes straight to its control, which skips a value it already
+// shows (ui/qt/widgets.h). A mirror of what the operations last wrote, kept
+// here to skip even the conversion to a QString, bought nothing that
+// window_tick_bench could tell apart (moving channels: 13.7 - 19.4 us with
+// it, 14.6 - 16.0 us without, three runs each): one skip, in the controls.
 
 void TForm1::setTimerEnabled(bool enabled)
 {
     Timer1->setEnabled(enabled);
 }
 
-namespace {
-
-// Runs `write` unless the control already shows `value`; then notes it.
-template <typename T, typename Write>
-void Change(T& shown, const T& value, Write write)
-{
-    if (shown == value)
-        return;
-    write();
-    shown = value;
-}
-
-}  // namespace
-
 void TForm1::setHeaderCaption(const std::string& caption)
 {
-    Change(shown_.header, caption, [&] { USB_DEVICE->setCaption(QString::fromStdString(caption)); });
+    USB_DEVICE->setCaption(QString::fromStdString(caption));
 }
 
 void TForm1::setValueCaption(int ch, const std::string& caption)
 {
-    Change(shown_.value[ch], caption, [&] { Anzeige[ch]->setCaption(QString::fromStdString(caption)); });
+    Anzeige[ch]->setCaption(QString::fromStdString(caption));
 }
 
 void TForm1::setValueFontSize(int ch, int points)
 {
-    Change(shown_.valueFontSize[ch], points, [&] { Anzeige[ch]->setFontSize(points); });
+    Anzeige[ch]->setFontSize(points);
 }
 
 void TForm1::setStatusColour(int ch, measure::Colour colour)
 {
-    Change(shown_.status[ch], colour, [&] {
-        Fehler[ch]->setColour(ToQColor(colour));
+    if (Fehler[ch]->setColour(ToQColor(colour)))
         Fehler[ch]->setAccessibleDescription(colour == measure::kStatusRed ? QStringLiteral("Fehler")
                                                                            : QStringLiteral("in Ordnung"));
-    });
 }
 
 void TForm1::setRefCaption(int ch, const std::string& caption)
 {
-    Change(shown_.refCaption[ch], caption,
-           [&] { ref_punkt_anfahren[ch]->setCaption(QString::fromStdString(caption)); });
+    ref_punkt_anfahren[ch]->setCaption(QString::fromStdString(caption));
 }
 
 void TForm1::setRefEnabled(int ch, bool enabled)
 {
-    Change(shown_.refEnabled[ch], enabled, [&] { ref_punkt_anfahren[ch]->setEnabledState(enabled); });
+    ref_punkt_anfahren[ch]->setEnabledState(enabled);
 }
 
 void TForm1::setPeriodPanelVisible(bool visible)
 {
-    Change(shown_.periodPanelVisible, visible, [&] { Panel1->setVisibleState(visible); });
+    Panel1->setVisibleState(visible);
 }
 
 std::string TForm1::periodText(int ch) const

@@ -14,7 +14,7 @@
 #include "measure/controls.h"
 #include "measure/state.h"
 #include "ui/description.h"
-#include "ui/form1_events.h"
+#include "ui/control_events.h"
 #include "ui/qt/timer.h"
 #include "ui/qt/widgets.h"
 
@@ -62,24 +62,9 @@ private:
     QWidget* create(const Control& c, QWidget* parent);
     void setTabOrder();
 
-    // What the readout's operations last put into the controls, side by
-    // side: a tick that changes nothing compares with this and touches no
-    // widget. After creation the controls change only through these
-    // operations, so it always matches them.
-    struct Shown {
-        std::string header;
-        std::array<std::string, 8> value;
-        std::array<int, 8> valueFontSize{};
-        std::array<measure::Colour, 8> status{};
-        std::array<std::string, 8> refCaption;
-        std::array<bool, 8> refEnabled{};
-        bool periodPanelVisible = true;
-    };
-    void rememberShown();
 
     Form1Handlers handlers_;
     bool activated_ = false;
-    Shown shown_;
 };
 
 }  // namespace ui

@@ -16,10 +16,11 @@
 // The kernel wakes the event loop some tens of microseconds after an expiry
 // (more on a virtual machine), and that lateness would add to every period:
 // the timerfd is asked to expire a little before the interval ends (by the
-// WakeUpLead), and a tick that wakes before the end waits out the rest on
+// WakeUpLead), and a tick that wakes before the end sleeps out the rest on
 // the clock. So a tick follows the end of its interval closely and never
 // comes before it.
 //
+// The timerfd and the monotonic clock are a TimerfdClock of the timer's own.
 // Where there is no timerfd, or it fails, a precise QTimer serves.
 #pragma once
 
@@ -31,6 +32,7 @@
 #include <functional>
 
 #include "ui/wake_up_lead.h"
+#include "ui/qt/timerfd_clock.h"
 
 namespace ui {
 
@@ -50,20 +52,19 @@ public:
 private:
     void start();
     void stop();
-    bool setTimerfd(std::int64_t atNs);
-    void dropTimerfd(const char* what);
-    void takeExpiry();
+    bool onClock() const { return notifier_ != nullptr; }
+    void dropClock(const char* what);
     void expired();
 
     int intervalMs_;
     bool enabled_ = false;
     bool stopped_ = false;
-    int fd_ = -1;                   // the timerfd, or -1 where the QTimer serves
+    TimerfdClock clock_;
     bool armed_ = false;            // the timerfd runs towards an expiry not yet taken
     std::int64_t deadlineNs_ = 0;   // the interval ends, on the monotonic clock
     std::int64_t expiryNs_ = 0;     // the timerfd expires: the deadline less the lead
     WakeUpLead lead_;
-    QSocketNotifier* notifier_ = nullptr;
+    QSocketNotifier* notifier_ = nullptr;  // watches the clock's timerfd; none where the QTimer serves
     QTimer fallback_;
 };
 

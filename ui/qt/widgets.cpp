@@ -108,7 +108,8 @@ TLabel::TLabel(QWidget* parent, Qt::Alignment alignment) : QLabel(parent)
 
 void TLabel::setCaption(const QString& caption)
 {
-    // QLabel ignores a caption it already shows; the size then stays.
+    if (caption == text())
+        return;
     setText(caption);
     autoSize();
 }
@@ -274,13 +275,14 @@ TPanel::TPanel(QWidget* parent) : QFrame(parent)
     setAutoFillBackground(true);
 }
 
-void TPanel::setColour(const QColor& newColour)
+bool TPanel::setColour(const QColor& newColour)
 {
     if (newColour == colour())
-        return;
+        return false;
     QPalette p = palette();
     p.setColor(QPalette::Window, newColour);
     setPalette(p);
+    return true;
 }
 
 QColor TPanel::colour() const

@@ -119,7 +119,8 @@ class TPanel : public QFrame {
 public:
     explicit TPanel(QWidget* parent);
 
-    void setColour(const QColor& colour);
+    // True when the colour changed.
+    bool setColour(const QColor& colour);
     QColor colour() const;
     void setVisibleState(bool visible);
 };

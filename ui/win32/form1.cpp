@@ -93,7 +93,7 @@ TForm1::TForm1(measure::State& state) : handlers_(state, *this)
         tabPath_.push_back(control(c->name)->handle());
 
     Timer1 = std::make_unique<TTimer>(hwnd_, window.timerIntervalMs);
-    BindEvents(*this, handlers_);
+    BindControlEvents(*this, handlers_);
 }
 
 TForm1::~TForm1()

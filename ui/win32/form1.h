@@ -17,7 +17,7 @@
 #include "measure/controls.h"
 #include "measure/state.h"
 #include "ui/description.h"
-#include "ui/form1_events.h"
+#include "ui/control_events.h"
 #include "ui/win32/controls.h"
 #include "ui/win32/hints.h"
 #include "ui/win32/timer.h"

@@ -1,6 +1,9 @@
-// What both front ends do alike once their controls exist: keep each control
+// The control events (clicks, focus leaves, key presses, the timer's tick):
+// what both front ends do alike once their controls exist: keep each control
 // under the name the readout reaches it by, and bind each control's events
-// to its handler, which hands the event to the readout's logic.
+// to its handler, which hands the event to the readout's logic. The window's
+// own events (activation, close) are bound by the application
+// (app/*/window_events.h).
 //
 // A front end's TForm1 holds its controls in members of the same names
 // (USB_DEVICE, Anzeige[8], Nullen_[8], ...), each control with the same event
@@ -39,7 +42,7 @@ private:
 
 // Binds every control event of `form` to its handler.
 template <typename Form>
-void BindEvents(Form& form, Form1Handlers& handlers)
+void BindControlEvents(Form& form, Form1Handlers& handlers)
 {
     form.Timer1->OnTimer = [&handlers] { handlers.Timer1Timer(); };
     for (int ch = 0; ch < measure::kChannels; ++ch) {

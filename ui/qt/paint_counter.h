@@ -1,10 +1,12 @@
 // Counts the paint events of the widgets it is installed on, or of every
-// widget when installed on the application. Shared by the window tests and
-// the window benchmark.
+// widget when installed on the application: what the window tests and the
+// window benchmarks count. The program itself installs none.
 #pragma once
 
 #include <QEvent>
 #include <QObject>
+
+namespace ui {
 
 class PaintCounter : public QObject {
 public:
@@ -16,3 +18,5 @@ public:
         return false;
     }
 };
+
+}  // namespace ui

@@ -1,0 +1,42 @@
+// The clock beneath Timer1 on Linux: the monotonic clock and one timerfd on
+// it, armed for a single expiry at a time given on that clock. The event
+// loop watches fd() and wakes when the expiry has come.
+//
+// Elsewhere there is no timerfd: fd() is -1 and arming fails, so that the
+// timer goes on with Qt's own.
+#pragma once
+
+#include <cstdint>
+
+namespace ui {
+
+class TimerfdClock {
+public:
+    TimerfdClock();   // creates the timerfd; fd() is -1 where that fails
+    ~TimerfdClock();  // closes it
+    TimerfdClock(const TimerfdClock&) = delete;
+    TimerfdClock& operator=(const TimerfdClock&) = delete;
+
+    // Nanoseconds on the monotonic clock.
+    static std::int64_t nowNs();
+    // Returns once the monotonic clock has reached `atNs`, asleep meanwhile.
+    static void sleepUntil(std::int64_t atNs);
+
+    int fd() const { return fd_; }
+    // One expiry at `atNs` on the monotonic clock, replacing one that is
+    // due or pending; false (with errno) when the system refuses.
+    bool expireAt(std::int64_t atNs);
+    // No expiry any more, not even one that is due but not yet taken.
+    bool disarm();
+    // Reads away the expiry the timerfd holds, if any, so that the event
+    // loop does not wake for it again.
+    void takeExpiry();
+    // Closes the timerfd for good; fd() is -1 from here on.
+    void close();
+
+private:
+    bool set(std::int64_t atNs);
+    int fd_ = -1;
+};
+
+}  // namespace ui
