@@ -29,7 +29,8 @@ import unittest
 READER, SIMULATOR, PARTIAL, NAN_LIBRARY, TABLE = sys.argv[1:6]
 RUNNER = sys.argv[6:7]
 WINDOWS = READER.endswith(".exe")
-LIMIT = 60  # seconds: a bound on any one run, never a measure of it
+# Seconds: a bound on any one run, never a measure of it (wider for an emulated build).
+LIMIT = float(os.environ.get("VELMORIX_READ_RUN_LIMIT", "60"))
 
 
 def environment(sim="", **extra):
