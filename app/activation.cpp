@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "device/library.h"
 #include "measure/defaults.h"
+#include "measure/device_call.h"
 
 namespace app {
 
@@ -73,7 +74,7 @@ void BindLibrary(measure::State& s, const MessageFunction& showError, const Refu
         return;
     }
     double Reserve4 = 0.0;
-    device::CallEntryPoint(s.entry.install, s.Reserve1, s.Reserve2, &s.Reserve3, &Reserve4, &s.Reserve5,
+    measure::CallDevice(s, s.entry.install, s.Reserve1, s.Reserve2, &s.Reserve3, &Reserve4, &s.Reserve5,
                            &s.Reserve6, &s.Reserve7);
 }
 
@@ -87,10 +88,15 @@ void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction
     c.setTimerEnabled(true);
 }
 
+// The library is unbound before USBClose is called: nothing that runs
+// afterwards, not even a tick or a second close let through by a message
+// loop inside USBClose itself, calls it again.
 void FormClose(measure::State& s)
 {
-    if (s.DLL)
-        device::CallEntryPoint(s.entry.USBClose);
+    if (!s.DLL)
+        return;
+    s.DLL = false;
+    measure::CallDevice(s, s.entry.USBClose);
 }
 
 }  // namespace app

@@ -27,7 +27,8 @@ using RefusalReport = std::function<void(const std::string& why)>;
 void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction& showError,
                   const RefusalReport& reportRefusal = {});
 
-// Closing the window closes the device connection.
+// Closing the window closes the device connection, once: after USBClose no
+// entry point of the library is called again.
 void FormClose(measure::State& s);
 
 }  // namespace app

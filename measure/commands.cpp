@@ -5,6 +5,7 @@
 
 #include "common/fp.h"
 #include "common/numbers.h"
+#include "measure/device_call.h"
 #include "measure/measure.h"
 
 namespace measure {
@@ -15,23 +16,16 @@ using common::fp::lt;
 using common::fp::store;
 using common::fp::sub;
 
-namespace {
-
-constexpr char16_t kEnter = 13;
-
-// The period length typed into the channel's edit. A text that is no number,
-// or a number too large for a double, fails here and the old length stays.
-// The rejection has no branch of its own: common::StrToFloat throws a
-// common::Failure ("'abc' ist kein gültiger Gleitkommawert", "Gleitkommaüberlauf"),
-// the assignment never happens, and the failure leaves the handler; the
-// window's event dispatch (ui::Dispatch, ui/dispatch.cpp) catches it and shows
-// it in the error box.
-void TakePeriodLength(State& s, const Controls& c, int ch)
+// A text that is no number, or a number too large for a double, fails here
+// and the old length stays. The rejection has no branch of its own:
+// common::StrToFloat throws a common::Failure ("'abc' ist kein gültiger
+// Gleitkommawert", "Gleitkommaüberlauf"), the assignment never happens, and
+// the failure leaves the handler; the window's event dispatch (ui::Dispatch,
+// ui/dispatch.cpp) catches it and shows it in the error box.
+void TakePeriodLength(State& s, int ch, const std::string& typed)
 {
-    s.Periodenlaenge_double[ch] = common::StrToFloat(c.periodText(ch));
+    s.Periodenlaenge_double[ch] = common::StrToFloat(typed);
 }
-
-}  // namespace
 
 // Subtracts the working value the last tick left from the offset, so that the
 // next tick shows the change since then. Where that tick showed a value, the
@@ -63,14 +57,14 @@ void ref_punkt_anfahrenClick(State& s, Controls& c, int ch)
 {
     ce_Click(s, ch);
     if (s.DLL)
-        device::CallEntryPoint(s.entry.Ref_punkt_anfahren, static_cast<double>(ch + 1));
+        CallDevice(s, s.entry.Ref_punkt_anfahren, static_cast<double>(ch + 1));
     c.setRefCaption(ch, "Ref Anfahren");
     ForgetLastEvaluation(s);
 }
 
 void PeriodenlaengeExit(State& s, const Controls& c, int ch)
 {
-    TakePeriodLength(s, c, ch);
+    TakePeriodLength(s, ch, c.periodText(ch));
 }
 
 // Enter takes the period length and is then swallowed, so it reaches neither
@@ -79,7 +73,7 @@ void PeriodenlaengeKeyPress(State& s, const Controls& c, int ch, char16_t& Key)
 {
     if (Key != kEnter)
         return;
-    TakePeriodLength(s, c, ch);
+    TakePeriodLength(s, ch, c.periodText(ch));
     Key = 0;
 }
 

@@ -60,5 +60,10 @@ void ce_Click(State& s, int ch);                        // clear the zero
 void ref_punkt_anfahrenClick(State& s, Controls& c, int ch);  // reference search
 void PeriodenlaengeExit(State& s, const Controls& c, int ch);  // focus leaves the edit
 void PeriodenlaengeKeyPress(State& s, const Controls& c, int ch, char16_t& Key);
+// What both of the last two do with the text in the channel's edit: take it
+// as the period length. A window that holds an event until a device call
+// has returned hands it the text the edit had when the event came.
+void TakePeriodLength(State& s, int ch, const std::string& typed);
+inline constexpr char16_t kEnter = 13;  // the key that takes the period length
 
 }  // namespace measure

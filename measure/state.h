@@ -95,6 +95,10 @@ struct State {
     bool Module = false;
     bool DLL = false;
     device::EntryPoints entry;  // install, sensorwert, USBClose, Ref_punkt_anfahren
+    // True while a call into the library is on the stack (CallDevice): a
+    // library may let the window's events through inside its calls, and the
+    // window holds them until the call has returned.
+    bool inDeviceCall = false;
 
     // Reserve arguments of the library calls; never read.
     double Reserve1 = 0.0, Reserve2 = 0.0, Reserve3 = 0.0, Reserve4 = 0.0;

@@ -13,6 +13,7 @@
 #include "common/fp.h"
 #include "common/numbers.h"
 #include "measure/channels.h"
+#include "measure/device_call.h"
 #include "measure/measure.h"
 #include "measure/models.h"
 
@@ -30,19 +31,20 @@ constexpr double kConnected = 4;
 
 constexpr std::int32_t kTrue = -1;  // a long bool stores true as all bits set
 
-// The library fills all 40 values before it returns.
+// The library fills all 40 values before it returns. Until the evaluation
+// has scaled them, the slots hold bare readings: so they are marked before
+// the call, which may let the window's events through while it writes.
 void ReadDevice(State& s, TickValues& t)
 {
+    s.Periodensensorwert_roh.fill(true);
     auto& P = s.Periodensensorwert;
     auto& R = s.ref_angefahren;
     auto& F = s.Fehlersensor;
-    device::CallEntryPoint(s.entry.sensorwert,
+    CallDevice(s, s.entry.sensorwert,
                            &P[0], &P[1], &P[2], &P[3], &P[4], &P[5], &P[6], &P[7], &P[8], &P[9], &P[10], &P[11],
                            &R[0], &R[1], &R[2], &R[3], &R[4], &R[5], &R[6], &R[7], &R[8], &R[9], &R[10], &R[11],
                            &F[0], &F[1], &F[2], &F[3], &F[4], &F[5], &F[6], &F[7], &F[8], &F[9], &F[10], &F[11],
                            &t.USB_Device_verbunden, &t.USB_Version_double, &t.PIDNummer, &s.Reserve4);
-    // Until the evaluation has scaled them, the slots hold bare readings.
-    s.Periodensensorwert_roh.fill(true);
 }
 
 // An unknown product id (0 and 65282 among them) keeps the model name and the

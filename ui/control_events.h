@@ -11,34 +11,101 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
 #include "measure/measure.h"
 #include "ui/description.h"
+#include "ui/dispatch.h"
+#include "ui/one_call_at_a_time.h"
 
 namespace ui {
 
 // The window's event handlers, one per control event, named after the
-// control and the event; channel controls pass their channel (0..7).
+// control and the event; channel controls pass their channel (0..7). Each
+// runs as a turn of its own (ui/one_call_at_a_time.h): an event that comes
+// while the library is inside a call is held until the call has returned
+// and the handler that made it has ended.
 class Form1Handlers {
 public:
-    Form1Handlers(measure::State& state, measure::Controls& controls) : state_(state), controls_(controls) {}
-
-    void Timer1Timer() { measure::Timer1Timer(state_, controls_); }
-    void Nullen_Click(int ch) { measure::Nullen_Click(state_, ch); }
-    void ce_Click(int ch) { measure::ce_Click(state_, ch); }
-    void ref_punkt_anfahrenClick(int ch) { measure::ref_punkt_anfahrenClick(state_, controls_, ch); }
-    void PeriodenlaengeExit(int ch) { measure::PeriodenlaengeExit(state_, controls_, ch); }
-    void PeriodenlaengeKeyPress(int ch, char16_t& key)
+    Form1Handlers(measure::State& state, measure::Controls& controls)
+        : state_(state), controls_(controls), turns_(state)
     {
-        measure::PeriodenlaengeKeyPress(state_, controls_, ch, key);
     }
 
+    void Timer1Timer()
+    {
+        turns_.tick([this] { measure::Timer1Timer(state_, controls_); });
+    }
+    void Nullen_Click(int ch)
+    {
+        turns_.run([this, ch] { measure::Nullen_Click(state_, ch); });
+    }
+    void ce_Click(int ch)
+    {
+        turns_.run([this, ch] { measure::ce_Click(state_, ch); });
+    }
+    void ref_punkt_anfahrenClick(int ch)
+    {
+        turns_.run([this, ch] { measure::ref_punkt_anfahrenClick(state_, controls_, ch); });
+    }
+    // A held focus leave or Enter takes the text the edit had when it came,
+    // not what the operator typed afterwards; a held Enter is swallowed at
+    // once, as a taken one is.
+    void PeriodenlaengeExit(int ch)
+    {
+        if (turns_.holding())
+            holdPeriodLength(ch);
+        else
+            turns_.run([this, ch] { measure::PeriodenlaengeExit(state_, controls_, ch); });
+    }
+    void PeriodenlaengeKeyPress(int ch, char16_t& key)
+    {
+        if (turns_.holding()) {
+            if (key == measure::kEnter) {
+                holdPeriodLength(ch);
+                key = 0;
+            }
+            return;
+        }
+        turns_.run([this, ch, &key] { measure::PeriodenlaengeKeyPress(state_, controls_, ch, key); });
+    }
+
+    // The window's own events (activation, close) run as turns too.
+    OneCallAtATime& turns() { return turns_; }
+
 private:
+    void holdPeriodLength(int ch)
+    {
+        turns_.run([this, ch, typed = controls_.periodText(ch)] { measure::TakePeriodLength(state_, ch, typed); });
+    }
+
     measure::State& state_;
     measure::Controls& controls_;
+    OneCallAtATime turns_;
 };
+
+// The window's close, as a turn of its own, so that USBClose is never
+// called inside another call of the library, and no tick follows it. The
+// timer stops before the close handler (OnClose, which calls USBClose)
+// runs; if the handler fails, the window stays and polls as before.
+// `closeWindow` ends the window. A close asked for while another turn is in
+// progress runs when that has ended.
+template <typename Form>
+void CloseTurn(Form& form, OneCallAtATime& turns, std::function<void()> closeWindow)
+{
+    turns.run([&form, closeWindow = std::move(closeWindow)] {
+        const bool polling = form.Timer1->isEnabled();
+        form.Timer1->setEnabled(false);
+        if (form.OnClose && !Dispatch(form.OnClose)) {
+            form.Timer1->setEnabled(polling);
+            return;
+        }
+        form.Timer1->stopForGood();
+        closeWindow();
+    });
+}
 
 // Binds every control event of `form` to its handler.
 template <typename Form>

@@ -1,10 +1,13 @@
 // A device library for the tests: it writes scripted values in every read and
 // records every call, so a test can drive whole ticks and check what the
-// program asked of the device. Built as "quellvanz.dll" beside the tests that
+// program asked of the device. A test can also have one call run a function
+// of the test's before it returns, as a library that shows its own box or
+// runs a message loop inside a call would let the window's events through. Built as "quellvanz.dll" beside the tests that
 // load it; with RECORDER_WITHOUT_INSTALL it lacks the entry point "install".
 
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +25,18 @@ struct Recorder {
     int readsAfterClose = 0;
     double installArgs[2] = {-1.0, -1.0};
     std::vector<double> refChannels;
+    // Every call by name in the order it began, with "(nested)" where it
+    // began while another call was in progress and "(after USBClose)".
+    std::string calls;
+    int depth = 0;
+    // Per entry point, the call inside which a function of the test's runs:
+    // the nth call, counted from the library's load or last reset.
+    struct Inside {
+        int nth = 0;
+        void (*run)(void*) = nullptr;
+        void* context = nullptr;
+    };
+    std::map<std::string, Inside> inside;
 };
 
 Recorder& recorder()
@@ -29,6 +44,39 @@ Recorder& recorder()
     static Recorder r;
     return r;
 }
+
+// Records one call for as long as it runs.
+class Call {
+public:
+    Call(const char* name, int nth) : r_(recorder())
+    {
+        if (!r_.calls.empty())
+            r_.calls += ' ';
+        r_.calls += name;
+        if (r_.depth > 0)
+            r_.calls += "(nested)";
+        if (r_.closes > 0)
+            r_.calls += "(after USBClose)";
+        ++r_.depth;
+        const auto found = r_.inside.find(name);
+        if (found != r_.inside.end() && found->second.nth == nth)
+            inside_ = found->second;
+    }
+    ~Call() { --r_.depth; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    // Runs the test's function if this is the call it was meant for.
+    void runInside() const
+    {
+        if (inside_.run)
+            inside_.run(inside_.context);
+    }
+
+private:
+    Recorder& r_;
+    Recorder::Inside inside_;
+};
 
 }  // namespace
 
@@ -39,9 +87,10 @@ QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double*, double
                                double*)
 {
     Recorder& r = recorder();
-    ++r.installs;
+    const Call call("install", ++r.installs);
     r.installArgs[0] = Reserve1;
     r.installArgs[1] = Reserve2;
+    call.runInside();
 }
 #endif
 
@@ -55,7 +104,7 @@ QV_EXPORT void QV_CALL sensorwert(
     double* Verbunden, double* USB_Version, double* PID, double* Reserve)
 {
     Recorder& r = recorder();
-    ++r.reads;
+    const Call call("sensorwert", ++r.reads);
     if (r.closes > 0)
         ++r.readsAfterClose;
     if (r.delayMs > 0)
@@ -65,18 +114,29 @@ QV_EXPORT void QV_CALL sensorwert(
         R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12,
         F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
         Verbunden, USB_Version, PID, Reserve};
-    for (int i = 0; i < kRecorderValues; ++i)
+    // Half of the values written, as a library that lets events through
+    // in the middle of its work would leave them, the rest afterwards.
+    for (int i = 0; i < kRecorderValues / 2; ++i)
+        *out[i] = r.values[i];
+    call.runInside();
+    for (int i = kRecorderValues / 2; i < kRecorderValues; ++i)
         *out[i] = r.values[i];
 }
 
 QV_EXPORT void QV_CALL USBClose(void)
 {
-    ++recorder().closes;
+    Recorder& r = recorder();
+    const Call call("USBClose", r.closes + 1);
+    call.runInside();
+    ++r.closes;
 }
 
 QV_EXPORT void QV_CALL Ref_punkt_anfahren(double Kanal)
 {
-    recorder().refChannels.push_back(Kanal);
+    Recorder& r = recorder();
+    const Call call("Ref_punkt_anfahren", static_cast<int>(r.refChannels.size()) + 1);
+    r.refChannels.push_back(Kanal);
+    call.runInside();
 }
 
 QV_EXPORT void recorder_reset(void)
@@ -104,6 +164,16 @@ QV_EXPORT int recorder_count(const char* entryPoint)
     if (name == "Ref_punkt_anfahren") return static_cast<int>(r.refChannels.size());
     if (name == "sensorwert after USBClose") return r.readsAfterClose;
     return -1;
+}
+
+QV_EXPORT const char* recorder_calls(void)
+{
+    return recorder().calls.c_str();
+}
+
+QV_EXPORT void recorder_set_inside(const char* entryPoint, int nth, void (*inside)(void*), void* context)
+{
+    recorder().inside[entryPoint] = {nth, inside, context};
 }
 
 QV_EXPORT double recorder_install_arg(int i)

@@ -2,6 +2,7 @@
 // library the program loaded (the same file is the same image).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -25,10 +26,49 @@ public:
     int count(const char* entryPoint) { return library_.get<int (*)(const char*)>("recorder_count")(entryPoint); }
     double installArg(int i) { return library_.get<double (*)(int)>("recorder_install_arg")(i); }
     double refChannel(int i) { return library_.get<double (*)(int)>("recorder_ref_channel")(i); }
+    // Every call in the order it began: "install sensorwert sensorwert
+    // Ref_punkt_anfahren USBClose", a call that began inside another marked
+    // "(nested)", one after USBClose "(after USBClose)".
+    std::string calls() { return library_.get<const char* (*)()>("recorder_calls")(); }
+    // Has the `nth` call of `entryPoint` (counted from the last reset) run
+    // `inside(context)` before it returns; sensorwert runs it with half of
+    // its values written.
+    void runInside(const char* entryPoint, int nth, void (*inside)(void*), void* context)
+    {
+        library_.get<void (*)(const char*, int, void (*)(void*), void*)>("recorder_set_inside")(
+            entryPoint, nth, inside, context);
+    }
 
 private:
     velmorix_test::DynamicLibrary library_;
 };
+
+// RecorderControl::calls() with each run of one call shortened:
+// "install sensorwert sensorwert sensorwert USBClose" as
+// "install sensorwert×3 USBClose".
+inline std::string CollapsedCalls(const std::string& calls)
+{
+    std::string out, last;
+    int run = 0;
+    const auto flush = [&] {
+        if (run > 0)
+            out += (out.empty() ? "" : " ") + last + (run > 1 ? "×" + std::to_string(run) : "");
+    };
+    for (std::size_t at = 0; at <= calls.size();) {
+        const std::size_t end = std::min(calls.find(' ', at), calls.size());
+        const std::string call = calls.substr(at, end - at);
+        if (call == last) {
+            ++run;
+        } else {
+            flush();
+            last = call;
+            run = 1;
+        }
+        at = end + 1;
+    }
+    flush();
+    return out;
+}
 
 // One read's worth of values, by name, for RecorderControl::setValues.
 struct Reading {

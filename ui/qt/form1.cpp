@@ -157,23 +157,28 @@ bool TForm1::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         if (OnActivate)
-            Dispatch(OnActivate);
+            Dispatch([this] { handlers_.turns().run(OnActivate); });
     }
     return result;
 }
 
+// The close runs as a turn (CloseTurn). Run at once, it accepts this close
+// event; held until a device call has returned, it closes the window again
+// when it runs, and that close event is accepted. Until then the window
+// stays.
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    if (OnClose && !Dispatch(OnClose)) {
-        e->ignore();
-        return;
+    if (!closeAccepted_) {
+        const bool outer = inCloseEvent_;
+        inCloseEvent_ = true;
+        CloseTurn(*this, handlers_.turns(), [this] {
+            closeAccepted_ = true;
+            if (!inCloseEvent_)
+                close();
+        });
+        inCloseEvent_ = outer;
     }
-    // The message loop ends with this close; no tick may follow the
-    // library's USBClose, not even when this close was handled inside a
-    // tick (in a box shown from a focus-leave handler) that would switch the
-    // timer on again at its end.
-    Timer1->stopForGood();
-    e->accept();
+    e->setAccepted(closeAccepted_);
 }
 
 void TForm1::changeEvent(QEvent* e)

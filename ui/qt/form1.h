@@ -65,6 +65,8 @@ private:
 
     Form1Handlers handlers_;
     bool activated_ = false;
+    bool closeAccepted_ = false;  // the close turn has run: the window closes
+    bool inCloseEvent_ = false;
 };
 
 }  // namespace ui

@@ -282,21 +282,18 @@ void TForm1::activated(bool minimised)
     if (!activated_) {
         activated_ = true;
         if (OnActivate)
-            Dispatch(OnActivate);
+            Dispatch([this] { handlers_.turns().run(OnActivate); });
     }
 }
 
+// The close runs as a turn (CloseTurn), which ends the window when it has
+// run; until then the window stays.
 void TForm1::close()
 {
-    if (OnClose && !Dispatch(OnClose))
-        return;
-    // The message loop ends with this close; no tick may follow the
-    // library's USBClose, not even when this close was handled inside a
-    // tick (in a box shown from a focus-leave handler) that would switch the
-    // timer on again at its end.
-    Timer1->stopForGood();
-    closed_ = true;
-    DestroyWindow(hwnd_);
+    CloseTurn(*this, handlers_.turns(), [this] {
+        closed_ = true;
+        DestroyWindow(hwnd_);
+    });
 }
 
 // ---------------------------------------------------------------- Controls
