@@ -63,9 +63,8 @@ protected:
                 tick();
                 return;
             }
-            std::thread other(std::exchange(duringNextTick_, {}));
+            const std::jthread other(std::exchange(duringNextTick_, {}));  // joined as the tick ends, also by an error
             tick();
-            other.join();
         };
     }
 
