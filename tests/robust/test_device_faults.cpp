@@ -139,7 +139,7 @@ TEST_P(DeviceFault, EndsAsDescribedAndTheWindowShowsIt)
         EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
         // Polling has stopped: no further read, no second box.
         const int reads = library.count("sensorwert");
-        QTest::qWait(80);
+        ASSERT_TRUE(WaitForTicksOf(ui::Form1Window().timerIntervalMs, 3));
         EXPECT_EQ(library.count("sensorwert"), reads);
         EXPECT_FALSE(form.Timer1->isEnabled());
         EXPECT_EQ(boxes.count(), 1u);

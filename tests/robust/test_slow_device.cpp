@@ -7,7 +7,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include "live_fixture.h"
 #include "qstring_print.h"
@@ -57,12 +59,23 @@ protected:
                 explicit Inside(int& r, int& deepest) : running(r) { deepest = std::max(deepest, ++running); }
                 ~Inside() { --running; }
             } inside(ticksRunning_, deepestTicks_);
+            if (!duringNextTick_) {
+                tick();
+                return;
+            }
+            const std::jthread other(std::exchange(duringNextTick_, {}));  // joined as the tick ends, also by an error
             tick();
         };
     }
 
     // The most ticks that ever ran at the same time: 1 unless one nested.
     int deepestTicks() const { return deepestTicks_; }
+
+    // Runs `request` on a thread of its own while the next tick runs: it
+    // starts as the tick starts, so it most likely comes during the tick's
+    // read, and the tick does not hand back to the event loop before it is
+    // done. Whatever it posts is therefore queued behind that tick.
+    void duringNextTick(std::function<void()> request) { duringNextTick_ = std::move(request); }
 
     // A click as the window system delivers it: queued, and handled by the
     // event loop whenever it gets round to it.
@@ -79,6 +92,7 @@ protected:
 private:
     int ticksRunning_ = 0;
     int deepestTicks_ = 0;
+    std::function<void()> duringNextTick_;
 };
 
 TEST_F(SlowDevice, TicksOneAtATimeWhileTheWindowPaintsAndTakesClicks)
@@ -116,7 +130,7 @@ TEST_F(SlowDevice, TicksOneAtATimeWhileTheWindowPaintsAndTakesClicks)
 TEST_F(SlowDevice, ErrorBoxInsideATickStartsNoSecondTick)
 {
     const int interval = ui::Form1Window().timerIntervalMs;
-    BoxCloser boxes([interval] { QTest::qWait(5 * interval); });  // the operator reads it first
+    BoxCloser boxes([interval] { EXPECT_TRUE(WaitForTicksOf(interval, 5)); });  // the operator reads it first
     BoxReads reads(library);
     start(Reading{}.connected(0, 0));
     settle();
@@ -139,21 +153,21 @@ TEST_F(SlowDevice, ErrorBoxInsideATickStartsNoSecondTick)
 }
 
 // The close request comes from another thread, as the window system's does,
-// most likely while a read is still running; it is handled after that tick.
+// while a tick runs, most likely during its read; it is handled after that
+// tick, which has already switched the timer on again.
 TEST_F(SlowDevice, CloseDuringSlowReadsClosesOnceAndReadsNoMore)
 {
     start(Reading{}.connected(1, 62170).value(0, 1500));
     settle();
     QPointer<ui::TForm1> target(&form);
-    std::thread closer([target] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kReadMs / 2));
+    duringNextTick([target] {
         QMetaObject::invokeMethod(target, [target] { target->close(); }, Qt::QueuedConnection);
     });
     ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }));
-    closer.join();
     EXPECT_EQ(library.count("USBClose"), 1);
     EXPECT_FALSE(form.Timer1->isEnabled());
-    QTest::qWait(3 * (kReadMs + 10));
+    // A tick the close left running would have read by the third interval.
+    ASSERT_TRUE(WaitForTicksOf(ui::Form1Window().timerIntervalMs, 3));
     EXPECT_EQ(library.count("USBClose"), 1);
     EXPECT_EQ(library.count("sensorwert after USBClose"), 0);
     EXPECT_EQ(deepestTicks(), 1);

@@ -3,6 +3,11 @@
 // reads QUELLVANZ_SIM, QUELLVANZ_SIM_LOG and the folder of its control file
 // (XDG_RUNTIME_DIR on Linux, LOCALAPPDATA on Windows) at install, so each
 // test sets them and then installs.
+//
+// What depends on time (motion, cycles, reference searches, the control
+// file's polling) is tested on the simulator itself, whose every call takes
+// the time: the tests move that clock, and each read comes at exactly the
+// moment it is meant to show, however busy the machine.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -31,6 +36,8 @@
 #include <vector>
 
 #include "device/quellvanz.h"
+#include "sim/io.h"
+#include "sim/simulator.h"
 #include "tests/support/dynamic_library.h"
 #include "tests/support/process.h"
 #include "tests/support/stderr_capture.h"
@@ -104,6 +111,22 @@ struct Values {
     double Pid() const { return v[38]; }
 };
 
+// The values sensorwert writes for `out`, in the order of the call.
+Values FromReadout(const sim::Readout& out)
+{
+    Values x;
+    for (std::size_t s = 0; s < kSlots; ++s) {
+        x.v[s] = out.reading[s];
+        x.v[kSlots + s] = out.reference[s];
+        x.v[2 * kSlots + s] = out.error[s];
+    }
+    x.v[36] = out.state;
+    x.v[37] = out.usbVersion;
+    x.v[38] = out.productId;
+    x.v[39] = out.reserve;
+    return x;
+}
+
 // One read; every value starts as NaN so that a value the library did not
 // write shows.
 Values Read(const Library& lib)
@@ -132,6 +155,17 @@ void AppendLine(const fs::path& path, const std::string& line)
     std::ofstream(path, std::ios::app) << line << '\n';
 }
 
+// Polls `done` every 10 ms until it holds or `bound` passes; returns done().
+// For what runs on a clock the test does not own: the library's, another
+// process's.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 5000ms)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    return done();
+}
+
 class SimTest : public ::testing::Test {
 protected:
     static const Library& Lib()
@@ -154,13 +188,19 @@ protected:
         fs::remove_all(dir_);
     }
 
-    // Installs with QUELLVANZ_SIM = config (unset for nullptr).
-    void Install(const char* config)
+    // Sets QUELLVANZ_SIM = config (unsets it for nullptr) for the next install.
+    static void UseConfig(const char* config)
     {
         if (config != nullptr)
             SetEnv("QUELLVANZ_SIM", config);
         else
             UnsetEnv("QUELLVANZ_SIM");
+    }
+
+    // Installs the library with QUELLVANZ_SIM = config.
+    void Install(const char* config)
+    {
+        UseConfig(config);
         Lib().Install();
     }
 
@@ -169,44 +209,53 @@ protected:
     fs::path ControlPath() const { return ControlPathIn(dir_); }
     void Send(const std::string& command) const { AppendLine(ControlPath(), command); }
 
-    // Reads every 10 ms until `done` holds for a read or `timeout` passes;
-    // returns the last read.
-    Values ReadUntil(const std::function<bool(const Values&)>& done,
-                     std::chrono::milliseconds timeout = 2000ms) const
+    fs::path dir_;
+};
+
+// The simulator on the test's clock: each call at `now`, which only the
+// test moves. It finds its configuration and control file as the library's
+// does (same process, same file name).
+class SimClockTest : public SimTest {
+protected:
+    void TearDown() override
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        Values x = Read();
-        while (!done(x) && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(10ms);
-            x = Read();
-        }
-        return x;
+        simulator_.Close(now_);
+        SimTest::TearDown();
     }
 
-    // The values that `pick` took over `duration` of reads 10 ms apart, each
+    void Install(const char* config)
+    {
+        UseConfig(config);
+        simulator_.Install(now_);
+    }
+
+    Values Read() { return FromReadout(simulator_.Read(now_)); }
+    Values ReadAfter(double seconds)
+    {
+        now_ += seconds;
+        return Read();
+    }
+    // The first read that looks into the control file again.
+    Values ReadAfterPoll() { return ReadAfter(sim::ControlFile::kPollSeconds); }
+
+    void StartReference(double channel) { simulator_.StartReference(now_, channel); }
+
+    // The values that `pick` took over `seconds` of reads 10 ms apart, each
     // run of equal values counted once.
-    std::vector<double> Runs(const std::function<double(const Values&)>& pick,
-                             std::chrono::milliseconds duration) const
+    std::vector<double> Runs(const std::function<double(const Values&)>& pick, double seconds)
     {
         std::vector<double> runs;
-        const auto end = std::chrono::steady_clock::now() + duration;
-        while (std::chrono::steady_clock::now() < end) {
-            const double value = pick(Read());
+        for (int i = 0; i * 0.01 < seconds; ++i) {
+            const double value = pick(i == 0 ? Read() : ReadAfter(0.01));
             if (runs.empty() || runs.back() != value)
                 runs.push_back(value);
-            std::this_thread::sleep_for(10ms);
         }
         return runs;
     }
 
-    fs::path dir_;
+    sim::Simulator simulator_;
+    double now_ = 1000.0;
 };
-
-bool Contains(const std::vector<double>& haystack, const std::vector<double>& needle)
-{
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
-           haystack.end();
-}
 
 // ---------------------------------------------------------------------------
 // Before install and after USBClose
@@ -260,8 +309,16 @@ TEST_F(SimTest, DefaultIsAConnectedM3WithEightSensibleMovingAxes)
     for (std::size_t s = 2; s <= 8; ++s)
         EXPECT_LT(std::fabs(first.Reading(s)), 200.0) << "slot " << s;
 
-    std::this_thread::sleep_for(200ms);
-    const Values later = Read();
+    // On the library's own clock, every axis moves.
+    Values later;
+    const auto allMoved = [&] {
+        later = Read();
+        for (std::size_t s = 1; s <= kSlots; ++s)
+            if (later.Reading(s) == first.Reading(s))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(WaitUntil(allMoved));
     for (std::size_t s = 1; s <= kSlots; ++s)
         EXPECT_NE(later.Reading(s), first.Reading(s)) << "slot " << s << " does not move";
 }
@@ -320,23 +377,19 @@ TEST_F(SimTest, ErrorCodesPerSlotOrForAllApplyLeftToRight)
     }
 }
 
-TEST_F(SimTest, PeriodicErrorComesAndGoes)
+TEST_F(SimClockTest, PeriodicErrorComesAndGoes)
 {
     Install("err4=3@0.2/0.2");
-    const auto codes = Runs([](const Values& x) { return x.Error(4); }, 1500ms);
-    ASSERT_FALSE(codes.empty());
-    EXPECT_EQ(codes.front(), 0.0);
-    EXPECT_TRUE(Contains(codes, {0, 3, 0, 3}));
+    const auto codes = Runs([](const Values& x) { return x.Error(4); }, 1.5);
+    EXPECT_EQ(codes, (std::vector<double>{0, 3, 0, 3, 0, 3, 0, 3}));
     EXPECT_EQ(Read().Error(5), 0.0);
 }
 
-TEST_F(SimTest, ConnectionCycleUnplugsAndPlugsAgain)
+TEST_F(SimClockTest, ConnectionCycleUnplugsAndPlugsAgain)
 {
     Install("conn=cycle:0.2/0.2");
-    const auto states = Runs([](const Values& x) { return x.State(); }, 1500ms);
-    ASSERT_FALSE(states.empty());
-    EXPECT_EQ(states.front(), 1.0);
-    EXPECT_TRUE(Contains(states, {1, 0, 1, 0}));
+    const auto states = Runs([](const Values& x) { return x.State(); }, 1.5);
+    EXPECT_EQ(states, (std::vector<double>{1, 0, 1, 0, 1, 0, 1, 0}));
 }
 
 TEST_F(SimTest, BadConfigurationFallsBackToDefaultsWithOneWarning)
@@ -366,19 +419,17 @@ TEST_F(SimTest, BadConfigurationFallsBackToDefaultsWithOneWarning)
 // ---------------------------------------------------------------------------
 // Motion
 
-TEST_F(SimTest, StillHoldsReadingsAndEachMotionMoves)
+TEST_F(SimClockTest, StillHoldsReadingsAndEachMotionMoves)
 {
     Install("motion=still");
     const Values held = Read();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(Read().v, held.v);
+    EXPECT_EQ(ReadAfter(0.1).v, held.v);
 
     for (const char* config : {"motion=still motion2=sine", "motion=still motion2=ramp",
                                "motion=still motion2=walk speed2=5", "speed=0 speed2=3"}) {
         Install(config);
         const Values first = Read();
-        std::this_thread::sleep_for(100ms);
-        const Values later = Read();
+        const Values later = ReadAfter(0.1);
         EXPECT_NE(later.Reading(2), first.Reading(2)) << config;
         EXPECT_LT(std::fabs(later.Reading(2)), 200.0) << config;
         EXPECT_EQ(later.Reading(3), first.Reading(3)) << config;
@@ -388,21 +439,18 @@ TEST_F(SimTest, StillHoldsReadingsAndEachMotionMoves)
 // ---------------------------------------------------------------------------
 // Reference search
 
-TEST_F(SimTest, ReferenceSearchRunsZeroTwoSixteenOnItsChannelOnly)
+TEST_F(SimClockTest, ReferenceSearchRunsZeroTwoSixteenOnItsChannelOnly)
 {
     Install("ref=0.3");
     EXPECT_EQ(Read().Reference(3), 0.0);
-    const auto start = std::chrono::steady_clock::now();
-    Lib().Ref_punkt_anfahren(3.0);
+    StartReference(3.0);
     const Values searching = Read();
     EXPECT_EQ(searching.Reference(3), 2.0);
     EXPECT_EQ(searching.Reference(2), 0.0);
-    const Values found = ReadUntil([](const Values& x) { return x.Reference(3) != 2.0; });
-    EXPECT_EQ(found.Reference(3), 16.0);
-    // A lower bound: the mark is found no sooner than the configured 0.3 s.
-    // Load can only make the search end later, never earlier.
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
-    EXPECT_EQ(Read().Reference(3), 16.0);
+    // The mark is found once the configured 0.3 s are over, not before.
+    EXPECT_EQ(ReadAfter(0.29).Reference(3), 2.0);
+    EXPECT_EQ(ReadAfter(0.02).Reference(3), 16.0);
+    EXPECT_EQ(ReadAfter(5.0).Reference(3), 16.0);
     EXPECT_EQ(Read().Reference(4), 0.0);
 }
 
@@ -484,7 +532,7 @@ TEST_F(SimTest, ControlOffMakesNoFile)
     EXPECT_FALSE(fs::exists(ControlPath()));
 }
 
-TEST_F(SimTest, ControlCommandsTakeEffect)
+TEST_F(SimClockTest, ControlCommandsTakeEffect)
 {
     struct Case {
         const char* start;  // QUELLVANZ_SIM
@@ -506,42 +554,41 @@ TEST_F(SimTest, ControlCommandsTakeEffect)
         Install(c.start);
         ASSERT_FALSE(c.done(Read())) << c.command << " holds before it was sent";
         Send(c.command);
-        EXPECT_TRUE(c.done(ReadUntil(c.done))) << c.command;
+        EXPECT_TRUE(c.done(ReadAfterPoll())) << c.command;
     }
 }
 
-TEST_F(SimTest, StopAndMoveCommandsControlOneAxis)
+TEST_F(SimClockTest, StopAndMoveCommandsControlOneAxis)
 {
     Install("motion=still");
+    const double start = Read().Reading(5);
     Send("move 5 walk");
     Send("speed 5 5");
-    const double start = Read().Reading(5);
-    const Values moving = ReadUntil([&](const Values& x) { return x.Reading(5) != start; });
+    const Values moving = ReadAfterPoll();
     EXPECT_NE(moving.Reading(5), start);
+    EXPECT_EQ(moving.Reading(4), Read().Reading(4));
 
     Send("stop 5");
-    std::this_thread::sleep_for(150ms);
-    const Values stopped = Read();
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(Read().Reading(5), stopped.Reading(5));
+    const Values stopped = ReadAfterPoll();
+    EXPECT_EQ(ReadAfter(0.15).Reading(5), stopped.Reading(5));
 }
 
-TEST_F(SimTest, ReplugForgetsReferenceMarks)
+TEST_F(SimClockTest, ReplugForgetsReferenceMarks)
 {
     Install("ref=0");
     Read();
-    Lib().Ref_punkt_anfahren(1.0);
+    StartReference(1.0);
     Read();
     ASSERT_EQ(Read().Reference(1), 16.0);
     Send("unplug");
-    ReadUntil([](const Values& x) { return x.State() == 0.0; });
+    ASSERT_EQ(ReadAfterPoll().State(), 0.0);
     Send("plug");
-    const Values back = ReadUntil([](const Values& x) { return x.State() == 1.0; });
+    const Values back = ReadAfterPoll();
     ASSERT_EQ(back.State(), 1.0);
     EXPECT_EQ(back.Reference(1), 0.0);
 }
 
-TEST_F(SimTest, MalformedCommandsAreIgnoredWithOneLineEach)
+TEST_F(SimClockTest, MalformedCommandsAreIgnoredWithOneLineEach)
 {
     Install(nullptr);
     const std::vector<std::string> malformed = {
@@ -553,7 +600,7 @@ TEST_F(SimTest, MalformedCommandsAreIgnoredWithOneLineEach)
         Send(command);
     Send("");  // an empty line is no command at all
     Send("usb 300");
-    const Values x = ReadUntil([](const Values& v) { return v.Usb() == 300.0; });
+    const Values x = ReadAfterPoll();
     EXPECT_EQ(x.Usb(), 300.0);
     EXPECT_EQ(capture.Lines(), static_cast<long>(malformed.size())) << capture.Text();
     EXPECT_EQ(x.State(), 1.0);
@@ -562,26 +609,25 @@ TEST_F(SimTest, MalformedCommandsAreIgnoredWithOneLineEach)
         EXPECT_EQ(x.Error(s), 0.0);
 }
 
-TEST_F(SimTest, PartLineWaitsForItsEnd)
+TEST_F(SimClockTest, PartLineWaitsForItsEnd)
 {
     Install(nullptr);
     std::ofstream(ControlPath(), std::ios::app) << "err 1 2\nunpl" << std::flush;
-    const Values first = ReadUntil([](const Values& x) { return x.Error(1) == 2.0; });
+    const Values first = ReadAfterPoll();
     EXPECT_EQ(first.Error(1), 2.0);
     EXPECT_EQ(first.State(), 1.0);
-    std::this_thread::sleep_for(150ms);
-    EXPECT_EQ(Read().State(), 1.0);
+    EXPECT_EQ(ReadAfterPoll().State(), 1.0);  // looked again: still a part line
     std::ofstream(ControlPath(), std::ios::app) << "ug\n";
-    EXPECT_EQ(ReadUntil([](const Values& x) { return x.State() == 0.0; }).State(), 0.0);
+    EXPECT_EQ(ReadAfterPoll().State(), 0.0);
 }
 
-TEST_F(SimTest, OverwrittenControlFileIsReadFromTheStart)
+TEST_F(SimClockTest, OverwrittenControlFileIsReadFromTheStart)
 {
     Install(nullptr);
     Send("err 1 2");
-    ASSERT_EQ(ReadUntil([](const Values& x) { return x.Error(1) == 2.0; }).Error(1), 2.0);
+    ASSERT_EQ(ReadAfterPoll().Error(1), 2.0);
     std::ofstream(ControlPath(), std::ios::trunc) << "usb 30\n";  // shorter than before
-    const Values x = ReadUntil([](const Values& v) { return v.Usb() == 30.0; });
+    const Values x = ReadAfterPoll();
     EXPECT_EQ(x.Usb(), 30.0);
     EXPECT_EQ(x.State(), 1.0);
 }
@@ -603,7 +649,7 @@ int Simctl(const std::string& command)
 #endif
 }
 
-TEST_F(SimTest, SimctlWritesIntoTheRunningSimulatorsFile)
+TEST_F(SimClockTest, SimctlWritesIntoTheRunningSimulatorsFile)
 {
     // No simulator yet: no file, so nothing is written and simctl says so.
     EXPECT_NE(Simctl("unplug"), 0);
@@ -611,16 +657,16 @@ TEST_F(SimTest, SimctlWritesIntoTheRunningSimulatorsFile)
 
     Install(nullptr);
     ASSERT_EQ(Simctl("err 2 5"), 0);
-    EXPECT_EQ(ReadUntil([](const Values& x) { return x.Error(2) == 5.0; }).Error(2), 5.0);
+    EXPECT_EQ(ReadAfterPoll().Error(2), 5.0);
     ASSERT_EQ(Simctl("\"pid=M2 usb=210\""), 0);
-    const Values x = ReadUntil([](const Values& v) { return v.Usb() == 210.0; });
+    const Values x = ReadAfterPoll();
     EXPECT_EQ(x.Usb(), 210.0);
     EXPECT_EQ(x.Pid(), 62166.0);
 }
 
 // Two programs with a simulator each: each has its own control file, simctl
 // reaches both, and closing one leaves the other's file alone.
-TEST_F(SimTest, TwoSimulatorsKeepTheirOwnControlFiles)
+TEST_F(SimClockTest, TwoSimulatorsKeepTheirOwnControlFiles)
 {
     const fs::path hostLog = dir_ / "host.log";
     const fs::path stop = dir_ / "stop";
@@ -637,11 +683,10 @@ TEST_F(SimTest, TwoSimulatorsKeepTheirOwnControlFiles)
     const std::regex installLine(" install config=\"\" control=(.*)\n");
     std::smatch match;
     std::string hostText;
-    for (int i = 0; i < 1000 && !std::regex_search(hostText, match, installLine); ++i) {
-        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(WaitUntil([&] {
         hostText = FileText(hostLog);
-    }
-    ASSERT_TRUE(std::regex_search(hostText, match, installLine)) << hostText;
+        return std::regex_search(hostText, match, installLine);
+    }, 10s)) << hostText;
     const fs::path hostControl = match[1].str();
     EXPECT_TRUE(fs::is_regular_file(hostControl)) << hostControl;
 
@@ -651,12 +696,11 @@ TEST_F(SimTest, TwoSimulatorsKeepTheirOwnControlFiles)
     EXPECT_TRUE(fs::is_regular_file(hostControl)) << "installing one simulator took the other's file";
 
     ASSERT_EQ(Simctl("usb 300"), 0);
-    EXPECT_EQ(ReadUntil([](const Values& x) { return x.Usb() == 300.0; }).Usb(), 300.0);
-    for (int i = 0; i < 500 && FileText(hostLog).find(" control usb 300") == std::string::npos; ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_NE(FileText(hostLog).find(" control usb 300"), std::string::npos) << FileText(hostLog);
+    EXPECT_EQ(ReadAfterPoll().Usb(), 300.0);
+    EXPECT_TRUE(WaitUntil([&] { return FileText(hostLog).find(" control usb 300") != std::string::npos; }))
+        << FileText(hostLog);
 
-    Lib().USBClose();
+    simulator_.Close(now_);
     EXPECT_FALSE(fs::exists(ControlPath()));
     EXPECT_TRUE(fs::is_regular_file(hostControl)) << "closing one simulator removed the other's file";
 
@@ -666,7 +710,7 @@ TEST_F(SimTest, TwoSimulatorsKeepTheirOwnControlFiles)
 }
 
 // Something planted at the control path is never followed, emptied or read.
-class PlantedControlTest : public SimTest {
+class PlantedControlTest : public SimClockTest {
 protected:
     void ExpectRefused(const fs::path& commandsGoTo)
     {
@@ -674,9 +718,8 @@ protected:
         Install(nullptr);
         EXPECT_EQ(capture.Lines(), 1) << capture.Text();
         AppendLine(commandsGoTo, "unplug");
-        std::this_thread::sleep_for(250ms);
-        EXPECT_EQ(Read().State(), 1.0);
-        EXPECT_EQ(Read().State(), 1.0);
+        EXPECT_EQ(ReadAfterPoll().State(), 1.0);
+        EXPECT_EQ(ReadAfterPoll().State(), 1.0);
     }
 };
 
@@ -698,7 +741,7 @@ TEST_F(PlantedControlTest, SymbolicLinkIsRefused)
 #endif
     ExpectRefused(target);
     EXPECT_EQ(FileText(target), "keep me\nunplug\n");
-    Lib().USBClose();
+    simulator_.Close(now_);
     EXPECT_TRUE(fs::is_symlink(ControlPath()));
 }
 
@@ -741,7 +784,7 @@ TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
 }
 #endif
 
-TEST_F(SimTest, CallsReturnPromptlyWhileCommandsArrive)
+TEST_F(SimClockTest, CallsReturnPromptlyWhileCommandsArrive)
 {
     Install(nullptr);
     StderrCapture quiet;
@@ -750,9 +793,8 @@ TEST_F(SimTest, CallsReturnPromptlyWhileCommandsArrive)
         if (i % 10 == 0)
             Send(i % 20 == 0 ? "err 1 2" : "bogus command");
         const auto before = std::chrono::steady_clock::now();
-        Read();
+        ReadAfter(sim::ControlFile::kPollSeconds / 2);  // every second read looks into the file
         slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
-        std::this_thread::sleep_for(5ms);
     }
     // Bounds how long a read may wait for the control file while commands
     // arrive: ten poll intervals, where a read takes microseconds. A loaded

@@ -28,6 +28,23 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
     return QTest::qWaitFor(pred, timeoutMs);
 }
 
+// Lets the event loop run until a timer of its own has fired `count` times,
+// `intervalMs` apart. A tick of any other timer of that interval in the same
+// loop has come by then, so this is the later event to wait for when a test
+// shows that a timer which should be off ticks no more: the ticks count in
+// the loop's own passes, however slowly a loaded machine runs it. Returns
+// false if they never come within timeoutMs.
+inline bool WaitForTicksOf(int intervalMs, int count, int timeoutMs = 5000)
+{
+    QTimer later;
+    later.setTimerType(Qt::PreciseTimer);
+    later.setInterval(intervalMs);
+    int ticks = 0;
+    QObject::connect(&later, &QTimer::timeout, [&ticks] { ++ticks; });
+    later.start();
+    return WaitFor([&ticks, count] { return ticks >= count; }, timeoutMs);
+}
+
 // Waits until the paints have stopped: none arrived while `clock` went on
 // by `quiet` (ticks, reads, milliseconds: whatever the caller counts in).
 // Returns false if they never stop within timeoutMs.

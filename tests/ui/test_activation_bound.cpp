@@ -41,7 +41,8 @@ TEST_F(ActivationWithLibrary, InstallOncePollThenCloseOnce)
 
     EXPECT_TRUE(form.close());
     EXPECT_EQ(library.count("USBClose"), 1);
-    QTest::qWait(50);
+    // A tick the close left running would have read by the third interval.
+    ASSERT_TRUE(WaitForTicksOf(ui::Form1Window().timerIntervalMs, 3));
     EXPECT_EQ(library.count("sensorwert after USBClose"), 0);
     EXPECT_EQ(boxes.count(), 0u);
 }

@@ -8,9 +8,24 @@ namespace {
 
 using ActivationWithoutLibrary = ActivatedWindow;
 
+// Counts the activations a window has been sent. The window's own handler
+// runs in the same delivery, right after this filter.
+class Activations : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate)
+            ++count;
+        return false;
+    }
+};
+
 TEST_F(ActivationWithoutLibrary, OneMessageThenUnboundWithDefaultsAndRunningTimer)
 {
     BoxCloser boxes;
+    Activations activations;
+    form.installEventFilter(&activations);
     showAndActivate();
     ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1; }));
     const SeenBox& box = boxes.seen().front();
@@ -34,8 +49,9 @@ TEST_F(ActivationWithoutLibrary, OneMessageThenUnboundWithDefaultsAndRunningTime
     // Later activations repeat nothing: no second message, typed values stay.
     form.Periodenlaenge[0]->setText(QStringLiteral("0.5"));
     state.Periodenlaenge_double[0] = 0.5;
+    const int before = activations.count;
     ASSERT_TRUE(SwitchAwayAndBack(form));
-    QTest::qWait(50);
+    ASSERT_TRUE(WaitFor([&] { return activations.count > before; }));
     EXPECT_EQ(boxes.count(), 1u);
     EXPECT_DOUBLE_EQ(state.Periodenlaenge_double[0], 0.5);
     EXPECT_EQ(form.Periodenlaenge[0]->text(), QStringLiteral("0.5"));

@@ -72,7 +72,7 @@ TEST_F(Display, NotANumberEndsTheTickShowsOneBoxAndStopsPolling)
     ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1; }));
     EXPECT_EQ(boxes.seen()[0].text, QStringLiteral("Ungültige Gleitkommaoperation."));
     const int reads = library.count("sensorwert");
-    QTest::qWait(100);
+    ASSERT_TRUE(WaitForTicksOf(ui::Form1Window().timerIntervalMs, 3));
     EXPECT_EQ(library.count("sensorwert"), reads);
     EXPECT_FALSE(form.Timer1->isEnabled());
     // Channels before the failing one were evaluated, the rest were not.
