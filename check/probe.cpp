@@ -72,6 +72,8 @@ public:
         if (last_.empty())
             return;
         Values now;
+        // Another thread may have written them: read them from memory.
+        asm volatile("" : : : "memory");
         std::memcpy(now.data(), slots_, sizeof slots_);
         std::string written;
         for (int i = 0; i < kValues; ++i) {
