@@ -84,6 +84,10 @@ void Findings::Take(const std::string& line)
         else
             malformed = true;
         pendingStep.clear();
+    } else if (kind == "late") {
+        TakeLate(rest);
+    } else if (kind == "dispatched") {
+        TakeDispatched(rest);
     } else if (kind == "end") {
         ended = true;
     } else {
@@ -96,7 +100,7 @@ void Findings::TakeDone(const Done& done)
     ++calls;
     if (!fpAtStart)
         fpAtStart = done.before;
-    if (done.after != done.before) {
+    if (!SameSettings(done.before, done.after)) {
         ++fpChanges;
         if (!firstFpChange)
             firstFpChange = done;
@@ -109,6 +113,44 @@ void Findings::TakeDone(const Done& done)
         close = done;
     else if (done.step == "sensorwert")
         TakeRead(done);
+}
+
+void Findings::TakeLate(const std::string& rest)
+{
+    std::istringstream in(rest);
+    std::string step;
+    long n = 0;
+    int index = 0;
+    if (!(in >> step >> n >> index)) {
+        malformed = true;
+        return;
+    }
+    do {
+        if (index < 0 || index >= kValues) {
+            malformed = true;
+            return;
+        }
+        LateWrite& late = lateWrites[index];
+        if (late.pauses++ == 0)
+            late.firstAfter = CallName(step, n);
+    } while (in >> index);
+}
+
+void Findings::TakeDispatched(const std::string& rest)
+{
+    std::istringstream in(rest);
+    std::string step;
+    long n = 0;
+    if (!(in >> step >> n)) {
+        malformed = true;
+        return;
+    }
+    const auto it = std::find_if(dispatching.begin(), dispatching.end(),
+                                 [&](const Dispatching& d) { return d.step == step; });
+    if (it != dispatching.end())
+        ++it->calls;
+    else
+        dispatching.push_back({step, 1, n});
 }
 
 void Findings::TakeRead(const Done& done)

@@ -68,7 +68,7 @@ struct Findings {
     // The floating-point environment around every call.
     long calls = 0, fpChanges = 0;
     std::optional<Done> firstFpChange;
-    std::optional<FpEnvironment> fpAtStart;
+    std::optional<ControlWords> fpAtStart;
 
     // The reference status of the channel: before the search, then each change.
     std::optional<std::uint64_t> statusBefore;
@@ -78,10 +78,29 @@ struct Findings {
     };
     std::vector<StatusChange> statusChanges;
 
+    // The references written after their call had returned: per reference,
+    // in how many pauses, and after which call first ("sensorwert call 3").
+    struct LateWrite {
+        long pauses = 0;
+        std::string firstAfter;
+    };
+    std::array<LateWrite, kValues> lateWrites{};
+
+    // The calls that dispatched the check's window message, per step in the
+    // order first seen: how many, and the first one's number.
+    struct Dispatching {
+        std::string step;
+        long calls = 0;
+        long firstN = 0;
+    };
+    std::vector<Dispatching> dispatching;
+
     bool malformed = false;  // a record that could not be read
 
 private:
     void TakeDone(const Done& done);
+    void TakeLate(const std::string& rest);
+    void TakeDispatched(const std::string& rest);
     void TakeRead(const Done& done);
     void Identify(const Done& done);
 };

@@ -1,7 +1,7 @@
 // What differs between POSIX and Windows: the command line, the loaded
-// library's path and load error, and the child process that makes the
+// library's path and load error, the child process that makes the
 // library's calls so that a library which crashes or hangs cannot take the
-// check down with it.
+// check down with it, and the window messages a library may dispatch.
 #pragma once
 
 #include <functional>
@@ -37,6 +37,37 @@ struct ChildEnd {
 // library prints never mixes with the report.
 ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arguments,
                      const LineSink& onLine);
+
+// Whether the calling thread has window messages that a library could
+// dispatch inside a call: on Windows only.
+#ifdef _WIN32
+inline constexpr bool kWindowMessages = true;
+#else
+inline constexpr bool kWindowMessages = false;
+#endif
+
+// Tells whether a call dispatched the calling thread's window messages, as a
+// library does that shows a box of its own or waits in a loop that pumps
+// them: a message posted to a hidden window of this thread just before the
+// call, and handled by the time the call returns, was dispatched inside it
+// (the check itself dispatches none). Without kWindowMessages it sees none.
+class MessageWatch {
+public:
+    MessageWatch();
+    ~MessageWatch();
+    MessageWatch(const MessageWatch&) = delete;
+    MessageWatch& operator=(const MessageWatch&) = delete;
+
+    // Just before a call: posts the message.
+    void Arm();
+    // Just after it: whether the message was handled. Takes it off the queue
+    // when it was not, so that none is left for a later call.
+    bool Dispatched();
+
+private:
+    void* window_ = nullptr;
+    bool handled_ = false;
+};
 
 // On Windows the child is this program started again with a hidden first
 // argument: when this process is that child, runs Probe and returns the exit

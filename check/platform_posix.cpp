@@ -134,6 +134,14 @@ ChildEnd RunIsolated(const Options& options, const std::vector<std::string>&, co
     return end;
 }
 
+MessageWatch::MessageWatch() = default;
+MessageWatch::~MessageWatch() = default;
+void MessageWatch::Arm() {}
+bool MessageWatch::Dispatched()
+{
+    return false;
+}
+
 std::optional<int> RunAsChild(const std::vector<std::string>&)
 {
     return std::nullopt;

@@ -100,6 +100,20 @@ LONG WINAPI EndWithExceptionCode(EXCEPTION_POINTERS* exception)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// The watch's window: message-only, never shown; the message it waits for.
+constexpr const wchar_t* kWatchClass = L"quellvanz-check message watch";
+constexpr UINT kWatchMessage = WM_APP + 0x51;
+
+LRESULT CALLBACK WatchWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kWatchMessage) {
+        if (auto* handled = reinterpret_cast<bool*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+            *handled = true;
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 void WriteAll(HANDLE pipe, const std::string& text)
 {
     DWORD written = 0;
@@ -207,6 +221,40 @@ ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arg
     end.timedOut = timedOut;
     end.text = EndText(code);
     return end;
+}
+
+MessageWatch::MessageWatch()
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WatchWindowProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kWatchClass;
+    RegisterClassW(&windowClass);  // fails harmlessly when a watch before this one registered it
+    HWND window = CreateWindowExW(0, kWatchClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+    if (window == nullptr)
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&handled_));
+    window_ = window;
+}
+
+MessageWatch::~MessageWatch()
+{
+    DestroyWindow(static_cast<HWND>(window_));
+}
+
+void MessageWatch::Arm()
+{
+    handled_ = false;
+    PostMessageW(static_cast<HWND>(window_), kWatchMessage, 0, 0);
+}
+
+bool MessageWatch::Dispatched()
+{
+    MSG waiting;
+    while (PeekMessageW(&waiting, static_cast<HWND>(window_), kWatchMessage, kWatchMessage, PM_REMOVE)) {
+    }
+    return handled_;
 }
 
 std::optional<int> RunAsChild(const std::vector<std::string>& arguments)

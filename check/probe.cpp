@@ -4,8 +4,9 @@
 #include <cstring>
 #include <thread>
 
-#include "check/fpenv.h"
+#include "check/control_words_text.h"
 #include "check/records.h"
+#include "common/fp.h"
 #include "device/library.h"
 
 namespace check {
@@ -14,56 +15,105 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+ControlWords CurrentSettings()
+{
+    return Settings(common::fp::GetControlWords());
+}
+
 class Caller {
 public:
-    explicit Caller(const LineSink& send) : send_(send) {}
+    explicit Caller(const LineSink& send) : send_(send) { FillSlots(); }
 
-    // Makes one call, with the floating-point environment read around it and
-    // put back when the call changed it, so that every call starts from the
-    // program's environment.
+    // sensorwert's 40 references. They stay where they are for the whole
+    // run, as the program's do, so that a library writing into them late
+    // writes into memory that is still the check's.
+    double* Slots() { return slots_; }
+
+    // Makes one call as the program makes it: under the program's guard of
+    // its control words, which puts them back when the call changed them.
+    // Around the call: the references read back (what the pause before it
+    // left in them), a window message posted and looked for, the control
+    // words read.
     template <typename Call>
     Done Make(const char* step, long n, Call call)
     {
+        ReportLateWrites();
         send_("begin " + std::string(step) + " " + std::to_string(n));
         Done done;
         done.step = step;
         done.n = n;
-        done.before = ReadFpEnvironment();
-        const Clock::time_point start = Clock::now();
-        call();
-        const Clock::time_point end = Clock::now();
-        done.after = ReadFpEnvironment();
-        if (done.after != done.before)
-            RestoreFpEnvironment(done.before);
+        done.before = CurrentSettings();
+        messages_.Arm();
+        Clock::time_point start, end;
+        {
+            const device::FloatingPointGuard guard;
+            start = Clock::now();
+            call();
+            end = Clock::now();
+            done.after = CurrentSettings();
+        }
+        if (messages_.Dispatched())
+            send_("dispatched " + done.step + " " + std::to_string(n));
+        std::memcpy(done.values.data(), slots_, sizeof slots_);
+        FillSlots();
         done.startNs = Nanoseconds(start - origin_);
         done.durationNs = Nanoseconds(end - start);
+        last_ = done.step + " " + std::to_string(n);
         return done;
     }
 
     void Report(const Done& done) { send_(DoneRecord(done)); }
+
+    // Names the references that are no longer as the last call's return
+    // left them (every one the sentinel), and fills them again.
+    void ReportLateWrites()
+    {
+        if (last_.empty())
+            return;
+        Values now;
+        // Another thread may have written them: read them from memory.
+        asm volatile("" : : : "memory");
+        std::memcpy(now.data(), slots_, sizeof slots_);
+        std::string written;
+        for (int i = 0; i < kValues; ++i) {
+            if (now[i] != kSentinel)
+                written += " " + std::to_string(i);
+        }
+        if (!written.empty()) {
+            send_("late " + last_ + written);
+            FillSlots();
+        }
+    }
 
 private:
     static std::int64_t Nanoseconds(Clock::duration d)
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
     }
+
+    void FillSlots()
+    {
+        for (double& slot : slots_)
+            std::memcpy(&slot, &kSentinel, sizeof slot);  // bit for bit: no load through the FPU
+    }
+
     const LineSink& send_;
     const Clock::time_point origin_ = Clock::now();
+    double slots_[kValues];
+    std::string last_;  // the last call made: "sensorwert 12"
+    MessageWatch messages_;
 };
 
-// One read: every reference filled with the sentinel, then the call.
+// One read into the references the check keeps.
 Done Read(Caller& caller, qv_sensorwert_fn sensorwert, long n)
 {
-    double v[kValues];
-    for (double& value : v)
-        std::memcpy(&value, &kSentinel, sizeof value);  // bit for bit: no load through the FPU
+    double* v = caller.Slots();
     Done done = caller.Make("sensorwert", n, [&] {
         sensorwert(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
                    &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19], &v[20], &v[21], &v[22],
                    &v[23], &v[24], &v[25], &v[26], &v[27], &v[28], &v[29], &v[30], &v[31], &v[32], &v[33],
                    &v[34], &v[35], &v[36], &v[37], &v[38], &v[39]);
     });
-    std::memcpy(done.values.data(), v, sizeof v);
     caller.Report(done);
     return done;
 }
@@ -93,6 +143,9 @@ void FollowReference(Caller& caller, qv_sensorwert_fn sensorwert, int channel, l
 
 void Probe(const Options& options, const LineSink& send)
 {
+    // As the program starts: its control words in force before the library
+    // is loaded, so the library meets the settings it meets there.
+    common::fp::UseProgramControlWords();
     device::ModuleHandle module = 0;
     send("begin load 0");
     if (!device::LoadModule(module, LibraryToLoad(options))) {
@@ -143,6 +196,8 @@ void Probe(const Options& options, const LineSink& send)
 
     Pause();
     caller.Report(caller.Make("USBClose", 0, [&] { USBClose(); }));
+    Pause();
+    caller.ReportLateWrites();
     send("end");
 }
 

@@ -14,10 +14,12 @@ inline constexpr int kPollMs = 10;
 // How long the reference search is followed at the most.
 inline constexpr int kReferenceSeconds = 20;
 
-// Loads the library with the program's own binding, resolves the four entry
-// points, calls install, then sensorwert options.calls times, then
-// (optionally) Ref_punkt_anfahren and sensorwert until the search has ended,
-// and last USBClose. Stops after the load or the look-up when that fails.
+// Puts the program's control words in force, loads the library with the
+// program's own binding, resolves the four entry points, calls install, then
+// sensorwert options.calls times, then (optionally) Ref_punkt_anfahren and
+// sensorwert until the search has ended, and last USBClose; one poll
+// interval after it, looks at the references a last time. Stops after the
+// load or the look-up when that fails.
 void Probe(const Options& options, const LineSink& send);
 
 }  // namespace check

@@ -22,11 +22,16 @@ double ValueOf(std::uint64_t bits)
     return value;
 }
 
+std::string CallName(const std::string& step, long n)
+{
+    return step == "sensorwert" ? step + " call " + std::to_string(n) : step;
+}
+
 std::string DoneRecord(const Done& done)
 {
     std::string record = "done " + done.step + " " + std::to_string(done.n) + " " +
                          std::to_string(done.startNs) + " " + std::to_string(done.durationNs) + " " +
-                         FpRecordText(done.before) + " " + FpRecordText(done.after);
+                         ControlWordsRecordText(done.before) + " " + ControlWordsRecordText(done.after);
     if (done.step == "sensorwert") {
         for (std::uint64_t bits : done.values) {
             char hex[20];
@@ -43,7 +48,7 @@ std::optional<Done> ParseDone(const std::string& rest)
     Done done;
     std::string before, after;
     if (!(in >> done.step >> done.n >> done.startNs >> done.durationNs >> before >> after) ||
-        !ParseFpRecordText(before, done.before) || !ParseFpRecordText(after, done.after))
+        !ParseControlWordsRecordText(before, done.before) || !ParseControlWordsRecordText(after, done.after))
         return std::nullopt;
     if (done.step == "sensorwert") {
         for (std::uint64_t& bits : done.values) {

@@ -6,14 +6,17 @@
 //   load 0 WHY         it did not load
 //   entry NAME 1|0     an entry point found or missing
 //   begin STEP N       a call is about to be made
+//   dispatched STEP N  the call dispatched a window message (Windows only)
 //   done STEP N START DURATION BEFORE AFTER [VALUES]
+//   late STEP N I...   in the pause after the call, the library wrote the
+//                      references with indexes I (0 to 39)
 //   end                every call made; the process ends normally
 //
 // STEP is install, sensorwert, Ref_punkt_anfahren or USBClose; N counts the
 // sensorwert calls from 1, is the channel for Ref_punkt_anfahren, else 0.
 // START is when the call began, DURATION how long it took, both in
 // nanoseconds (START counted from the first call). BEFORE and AFTER are the
-// floating-point environment around the call. VALUES, for sensorwert only,
+// floating-point control words around the call, the settings only. VALUES, for sensorwert only,
 // are the 40 doubles it left, as bit patterns in hexadecimal, so that the
 // sentinel and every NaN come across as they are.
 #pragma once
@@ -23,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "check/fpenv.h"
+#include "check/control_words_text.h"
 
 namespace check {
 
@@ -50,7 +53,7 @@ struct Done {
     long n = 0;
     std::int64_t startNs = 0;
     std::int64_t durationNs = 0;
-    FpEnvironment before, after;
+    ControlWords before, after;
     Values values{};  // sensorwert only
 };
 
@@ -59,5 +62,8 @@ std::string DoneRecord(const Done& done);
 std::optional<Done> ParseDone(const std::string& rest);
 
 double ValueOf(std::uint64_t bits);
+
+// A call as the report names it: "sensorwert call 3", "install".
+std::string CallName(const std::string& step, long n);
 
 }  // namespace check

@@ -116,6 +116,8 @@ public:
         Reads();
         Durations();
         FloatingPoint();
+        LateWrites();
+        Messages();
         if (options_.reference != 0)
             Reference();
         Close();
@@ -373,16 +375,72 @@ private:
         }
         if (!f_.firstFpChange) {
             Add(id, title, Verdict::pass,
-                "unchanged by all " + Calls(f_.calls) + " (" + FpText(*f_.fpAtStart) + ")");
+                "unchanged by all " + Calls(f_.calls) + " (" + ControlWordsText(*f_.fpAtStart) + ")");
             return;
         }
         const Done& first = *f_.firstFpChange;
-        std::string call = first.step;
-        if (first.step == "sensorwert")
-            call += " call " + std::to_string(first.n);
         Add(id, title, Verdict::warn,
-            "changed by " + std::to_string(f_.fpChanges) + " of " + Calls(f_.calls) + ", first by " + call + ": " +
-                FpChangeText(first.before, first.after) + "; a host that does not put it back computes with the changed settings");
+            "changed by " + std::to_string(f_.fpChanges) + " of " + Calls(f_.calls) + ", first by " +
+                CallName(first.step, first.n) + ": " +
+                ControlWordsChangeText(first.before, first.after) + "; a host that does not put it back computes with the changed settings");
+    }
+
+    // The references are the library's to write while a call runs, and the
+    // program's once it has returned: it reads them in the same tick.
+    void LateWrites()
+    {
+        const char* id = "late_writes";
+        const char* title = "writes only during the call";
+        if (f_.calls == 0) {
+            Add(id, title, Verdict::skip, notRun_.empty() ? "not run: no call returned" : notRun_);
+            return;
+        }
+        std::vector<std::string> late;
+        for (int i = 0; i < kValues; ++i) {
+            const Findings::LateWrite& w = f_.lateWrites[i];
+            if (w.pauses > 0)
+                late.push_back(ValueName(i) + " after " + Calls(w.pauses) + " (first: " + w.firstAfter + ")");
+        }
+        if (late.empty())
+            Add(id, title, Verdict::pass,
+                "all 40 references unchanged in the " + std::to_string(kPollMs) + " ms after each of " +
+                    Calls(f_.calls));
+        else
+            Add(id, title, Verdict::fail,
+                "written after the call had returned, when the program already reads them: " + Listed(late, "; "));
+    }
+
+    // A library that dispatches window messages inside a call lets the
+    // program's timer, clicks and close run while the call is on the stack.
+    void Messages()
+    {
+        const char* id = "messages";
+        const char* title = "dispatches no window messages";
+        if (!kWindowMessages) {
+            Add(id, title, Verdict::skip, "not applicable: window messages are Windows only");
+            return;
+        }
+        if (f_.calls == 0) {
+            Add(id, title, Verdict::skip, notRun_.empty() ? "not run: no call returned" : notRun_);
+            return;
+        }
+        if (f_.dispatching.empty()) {
+            Add(id, title, Verdict::pass,
+                "none in " + Calls(f_.calls) + ": a message posted just before each call was still waiting after it");
+            return;
+        }
+        std::vector<std::string> calls;
+        for (const Findings::Dispatching& d : f_.dispatching) {
+            std::string text = d.step;
+            if (d.step == "sensorwert")
+                text += " in " + std::to_string(d.calls) + " of " + Calls(f_.reads) + " (first: call " +
+                        std::to_string(d.firstN) + ")";
+            calls.push_back(text);
+        }
+        Add(id, title, Verdict::warn,
+            "runs a message loop inside its calls (a box of its own, or a wait that pumps): "
+            "a message posted just before the call was dispatched by " + Listed(calls, ", ") +
+                "; in the program a tick, a click or a close could run before such a call returns");
     }
 
     void Reference()

@@ -107,6 +107,14 @@ struct Row {
     std::string figure;
 };
 
+// The check that has nothing to watch on this platform, and says so.
+constexpr const char* kMessagesTitle = "dispatches no window messages";
+#ifdef _WIN32
+constexpr bool kMessagesApply = true;
+#else
+constexpr bool kMessagesApply = false;
+#endif
+
 // How long a call takes also depends on how busy the machine is: a test
 // holds the duration to its limit only for the library that is slow on
 // purpose, and gives the others' durations no verdict.
@@ -151,14 +159,21 @@ TEST(QuellvanzCheck, SimulatorFoundAsTheProgramFindsItPassesEveryCheck)
     const std::string named = run.out.substr(0, run.out.find('\n')).substr(std::string("quellvanz-check: ").size());
     EXPECT_TRUE(std::filesystem::equivalent(named, SIM_LIBRARY)) << named;
     const std::map<std::string, Row> rows = TableRows(run.out);
-    EXPECT_EQ(rows.size(), 20u) << run.out;
+    EXPECT_EQ(rows.size(), 22u) << run.out;
     bool allPassed = true;
     for (const auto& [title, row] : rows) {
-        EXPECT_TRUE(MayPass(title, row) && row.verdict != "skip") << title << ": " << row.figure;
-        allPassed = allPassed && row.verdict == "pass";
+        const bool skipped = row.verdict == "skip";
+        EXPECT_TRUE(MayPass(title, row) && (!skipped || (title == kMessagesTitle && !kMessagesApply)))
+            << title << ": " << row.figure;
+        allPassed = allPassed && (row.verdict == "pass" || skipped);
     }
     EXPECT_EQ(run.exitStatus, allPassed ? 0 : 1) << run.out;
     EXPECT_EQ(rows.at("header line").figure, "\"Velmorix M3: USB Version 2.09 PID F2DA\"");
+    // The calls are made with the program's control words, whatever the
+    // process started with.
+    EXPECT_NE(rows.at("floating-point environment").figure.find("(x87 control word 0x037F, MXCSR 0x1F80)"),
+              std::string::npos)
+        << rows.at("floating-point environment").figure;
     EXPECT_NE(rows.at("reference search of channel 2").figure.find("\"Ref2 anfahren\""), std::string::npos);
 }
 
@@ -200,8 +215,12 @@ TEST_P(FaultyLibrary, IsCaughtAndNamed)
 
     const CheckRun run = RunCheck(std::string("--calls 20 ") + fault.options + " " + Library(fault.name));
 
-    EXPECT_EQ(run.exitStatus, fault.exitStatus) << run.out;
     const std::map<std::string, Row> rows = TableRows(run.out);
+    // A busy machine may fail the durations of a library that is not slow
+    // on purpose (under wine every window-message call goes through the
+    // wineserver), and with them the run.
+    const bool slowHere = rows.count("call duration") == 1 && rows.at("call duration").verdict == "fail";
+    EXPECT_EQ(run.exitStatus, fault.exitStatus == 0 && slowHere ? 1 : fault.exitStatus) << run.out;
     for (const auto& [title, expected] : fault.named) {
         ASSERT_EQ(rows.count(title), 1u) << title << "\n" << run.out;
         EXPECT_EQ(rows.at(title).verdict, expected.verdict) << title << "\n" << run.out;
@@ -233,8 +252,44 @@ INSTANTIATE_TEST_SUITE_P(
                {"process ends normally", {"fail", kCrash}}}},
         Fault{"hang", "--timeout 1", 1,
               {{"sensorwert returns", {"fail", "call 3 did not return within 1 s"}},
-               {"process ends normally", {"fail", "during sensorwert call 3"}}}}),
+               {"process ends normally", {"fail", "during sensorwert call 3"}}}},
+        // How many of the writes land in the pause depends on the machine's
+        // load; each pause catches one unless the writer is 5 ms late.
+        Fault{"late_writer", "", 1, {{"writes only during the call", {"fail", "written after the call had returned, when the program already reads them: P1 after "}}}},
+        Fault{"pumping", "", 0,
+              {{kMessagesTitle, kMessagesApply ? Row{"warn", "dispatched by sensorwert in 20 of 20 calls (first: call 1)"}
+                                               : Row{"skip", "not applicable: window messages are Windows only"}}}}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+
+// The late writer's figure names the two references it wrote, and no other.
+TEST(QuellvanzCheck, LateWritesAreNamedByTheirReferences)
+{
+    const CheckRun run = RunCheck("--calls 20 " + Library("late_writer"));
+
+    const std::string figure = TableRows(run.out)["writes only during the call"].figure;
+    const std::string lead = "written after the call had returned, when the program already reads them: ";
+    ASSERT_EQ(figure.rfind(lead, 0), 0u) << run.out;
+    // "P1 after 20 calls (first: sensorwert call 1); Reserve after ..."
+    std::vector<std::string> named;
+    for (std::size_t at = lead.size(); at < figure.size();) {
+        named.push_back(figure.substr(at, figure.find(' ', at) - at));
+        const std::size_t next = figure.find("; ", at);
+        at = next == std::string::npos ? figure.size() : next + 2;
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"P1", "Reserve"})) << figure;
+    EXPECT_NE(figure.find("(first: sensorwert call "), std::string::npos) << figure;
+}
+
+TEST(QuellvanzCheck, RecorderWritesOnlyDuringItsCallsAndDispatchesNothing)
+{
+    const CheckRun run = RunCheck("--calls 20 " + Library("recorder"));
+
+    const std::map<std::string, Row> rows = TableRows(run.out);
+    ASSERT_EQ(rows.count("writes only during the call"), 1u) << run.out;
+    EXPECT_EQ(rows.at("writes only during the call").verdict, "pass") << run.out;
+    ASSERT_EQ(rows.count(kMessagesTitle), 1u) << run.out;
+    EXPECT_EQ(rows.at(kMessagesTitle).verdict, kMessagesApply ? "pass" : "skip") << run.out;
+}
 
 TEST(QuellvanzCheck, JsonCarriesTheTableVerdicts)
 {

@@ -8,10 +8,19 @@
 //   FAULT_unloadable     needs a function that no library provides
 //   FAULT_crash          the third sensorwert writes through a null pointer
 //   FAULT_hang           the third sensorwert never returns
+//   FAULT_late_writer    a thread of its own writes P1 and Reserve 5 ms after
+//                        sensorwert has returned
+//   FAULT_pumping        sensorwert dispatches the caller's window messages,
+//                        as a library showing a box of its own does (Windows;
+//                        elsewhere it keeps the contract)
 
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#if defined(_WIN32) && (defined(FAULT_late_writer) || defined(FAULT_pumping))
+#include <windows.h>
+#endif
 
 #include "device/quellvanz.h"
 
@@ -22,6 +31,61 @@ extern "C" void quellvanz_dependency_that_is_not_there();
 namespace {
 bool installed = false;
 int reads = 0;
+
+#ifdef FAULT_late_writer
+// The references the writer writes into, as the last sensorwert got them.
+double* lateP1 = nullptr;
+double* lateReserve = nullptr;
+
+void WriteLate()
+{
+#ifdef _WIN32
+    Sleep(5);
+#else
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+#endif
+    *lateP1 = 1234.5;
+    *lateReserve = 7.0;
+}
+
+// One writer at a time: the next call, and USBClose, wait for the last one.
+#ifdef _WIN32
+HANDLE writer = nullptr;
+
+DWORD WINAPI WriterThread(void*)
+{
+    WriteLate();
+    return 0;
+}
+
+void StartWriter()
+{
+    writer = CreateThread(nullptr, 0, WriterThread, nullptr, 0, nullptr);
+}
+
+void JoinWriter()
+{
+    if (writer != nullptr) {
+        WaitForSingleObject(writer, INFINITE);
+        CloseHandle(writer);
+        writer = nullptr;
+    }
+}
+#else
+std::thread writer;
+
+void StartWriter()
+{
+    writer = std::thread(WriteLate);
+}
+
+void JoinWriter()
+{
+    if (writer.joinable())
+        writer.join();
+}
+#endif
+#endif
 }  // namespace
 
 extern "C" {
@@ -44,6 +108,9 @@ QV_EXPORT void QV_CALL sensorwert(
     double* Verbunden, double* USB_Version, double* PID, double* Reserve)
 {
     ++reads;
+#ifdef FAULT_late_writer
+    JoinWriter();
+#endif
     double* const readings[] = {P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12};
     double* const statuses[] = {R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12};
     double* const codes[] = {F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12};
@@ -83,10 +150,25 @@ QV_EXPORT void QV_CALL sensorwert(
     while (reads == 3)
         std::this_thread::sleep_for(std::chrono::hours(1));
 #endif
+#ifdef FAULT_late_writer
+    lateP1 = P1;
+    lateReserve = Reserve;
+    StartWriter();
+#endif
+#if defined(FAULT_pumping) && defined(_WIN32)
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+#endif
 }
 
 QV_EXPORT void QV_CALL USBClose(void)
 {
+#ifdef FAULT_late_writer
+    JoinWriter();
+#endif
     installed = false;
 }
 

@@ -1,7 +1,6 @@
-#include "check/fpenv.h"
+#include "check/control_words_text.h"
 
 #include <array>
-#include <cfenv>
 #include <cstdio>
 #include <string_view>
 
@@ -13,56 +12,32 @@ constexpr std::uint32_t kMxcsrFlags = 0x3F;  // sticky exception flags: not sett
 
 }  // namespace
 
-#if defined(__x86_64__) || defined(__i386__)
-
-FpEnvironment ReadFpEnvironment()
+ControlWords Settings(const ControlWords& words)
 {
-    FpEnvironment e;
-    asm volatile("fnstcw %0" : "=m"(e.x87));
-    asm volatile("stmxcsr %0" : "=m"(e.mxcsr));
-    e.mxcsr &= ~kMxcsrFlags;
-    return e;
+    return {words.x87, words.mxcsr & ~kMxcsrFlags};
 }
 
-void RestoreFpEnvironment(const FpEnvironment& environment)
+bool SameSettings(const ControlWords& a, const ControlWords& b)
 {
-    FpEnvironment e = environment;
-    asm volatile("fldcw %0" : : "m"(e.x87));
-    asm volatile("ldmxcsr %0" : : "m"(e.mxcsr));
+    const ControlWords x = Settings(a), y = Settings(b);
+    return x.x87 == y.x87 && x.mxcsr == y.mxcsr;
 }
 
-#else
-
-// Elsewhere only the rounding mode is compared; it stands in the x87 field.
-FpEnvironment ReadFpEnvironment()
-{
-    FpEnvironment e;
-    e.x87 = static_cast<std::uint16_t>(std::fegetround());
-    return e;
-}
-
-void RestoreFpEnvironment(const FpEnvironment& environment)
-{
-    std::fesetround(environment.x87);
-}
-
-#endif
-
-std::string FpRecordText(const FpEnvironment& environment)
+std::string ControlWordsRecordText(const ControlWords& words)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "%04X/%04X", static_cast<unsigned>(environment.x87),
-                  static_cast<unsigned>(environment.mxcsr));
+    std::snprintf(text, sizeof text, "%04X/%04X", static_cast<unsigned>(words.x87),
+                  static_cast<unsigned>(words.mxcsr));
     return text;
 }
 
-bool ParseFpRecordText(const std::string& text, FpEnvironment& environment)
+bool ParseControlWordsRecordText(const std::string& text, ControlWords& words)
 {
     unsigned x87 = 0, mxcsr = 0;
     if (std::sscanf(text.c_str(), "%x/%x", &x87, &mxcsr) != 2)
         return false;
-    environment.x87 = static_cast<std::uint16_t>(x87);
-    environment.mxcsr = mxcsr;
+    words.x87 = static_cast<std::uint16_t>(x87);
+    words.mxcsr = mxcsr;
     return true;
 }
 
@@ -133,12 +108,12 @@ std::string RegisterChange(bool x87, std::uint32_t before, std::uint32_t after)
 
 }  // namespace
 
-std::string FpText(const FpEnvironment& environment)
+std::string ControlWordsText(const ControlWords& words)
 {
-    return "x87 control word " + Hex(environment.x87) + ", MXCSR " + Hex(environment.mxcsr);
+    return "x87 control word " + Hex(words.x87) + ", MXCSR " + Hex(words.mxcsr);
 }
 
-std::string FpChangeText(const FpEnvironment& before, const FpEnvironment& after)
+std::string ControlWordsChangeText(const ControlWords& before, const ControlWords& after)
 {
     std::string text;
     if (before.x87 != after.x87)
