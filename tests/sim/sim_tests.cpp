@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -767,19 +769,32 @@ TEST_F(PlantedControlTest, FileOfAnotherUserIsRefused)
     ExpectRefused(ControlPath());
 }
 
+// A FIFO in the control file's place would keep a reader waiting for a
+// writer for ever: install runs on a thread of its own here, and if it has
+// not returned within the wait's bound, the test opens the FIFO for writing
+// itself (which frees it) and fails.
 TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
 {
     ASSERT_EQ(mkfifo(ControlPath().c_str(), 0600), 0);
-    const auto start = std::chrono::steady_clock::now();
-    {
+    std::atomic<bool> installed{false};
+    long warnings = -1;
+    std::string text;
+    std::thread installing([&] {
         StderrCapture capture;
         Install(nullptr);
-        EXPECT_EQ(capture.Lines(), 1) << capture.Text();
+        warnings = capture.Lines();
+        text = capture.Text();
+        installed = true;
+    });
+    const bool returned = WaitUntil([&] { return installed.load(); });
+    if (!returned) {
+        const int writer = open(ControlPath().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
     }
-    // Bounds install's wait on the FIFO: it must not wait for a writer at
-    // all. Install takes a millisecond or two here; only a machine that
-    // stalls one thread for half a second (swapping) could pass 500 ms.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    installing.join();
+    EXPECT_TRUE(returned) << "install waited for a writer of the FIFO";
+    EXPECT_EQ(warnings, 1) << text;
     EXPECT_EQ(Read().State(), 1.0);
 }
 #endif

@@ -82,7 +82,7 @@ TEST_F(Win32OneCallAtATime, WhatTheOperatorDidInsideAReadRunsWhenTheReadHasRetur
     inside("USBClose", 1, closing);
 
     // The program ends.
-    ASSERT_TRUE(RunUntilQuit());
+    EXPECT_TRUE(RunUntilQuit());
     EXPECT_FALSE(IsWindow(form.handle()));
     const int reads = library.count("sensorwert");
     // One call at a time, and nothing after USBClose.
