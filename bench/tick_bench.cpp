@@ -58,7 +58,7 @@ void BM_Tick(benchmark::State& bench)
     measure::SetChannelDefaults(s);
     s.nullpunkt.fill(-0.5);
     s.DLL = true;
-    s.entry.sensorwert = &MovingDevice::Sensorwert;
+    s.entry.sensorwert = &device::SensorwertFrom<&MovingDevice::Sensorwert>;
     SkippingControls controls;
 
     for (auto _ : bench)

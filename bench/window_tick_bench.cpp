@@ -31,7 +31,7 @@ void RunTicks(benchmark::State& bench, double step, bool repaint)
     measure::State s;
     measure::SetChannelDefaults(s);
     s.DLL = true;
-    s.entry.sensorwert = &MovingDevice::Sensorwert;
+    s.entry.sensorwert = &device::SensorwertFrom<&MovingDevice::Sensorwert>;
 
     ui::TForm1 form(s);
     form.showMaximized();

@@ -23,6 +23,7 @@
 #endif
 
 #include "device/quellvanz.h"
+#include "device/sensorwert_adapter.h"
 
 #ifdef FAULT_unloadable
 extern "C" void quellvanz_dependency_that_is_not_there();
@@ -86,47 +87,27 @@ void JoinWriter()
 }
 #endif
 #endif
-}  // namespace
 
-extern "C" {
-
-QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double*, double*)
+void Sensorwert(device::SensorwertRefs out)
 {
-#ifdef FAULT_unloadable
-    quellvanz_dependency_that_is_not_there();
-#endif
-    installed = true;
-}
-
-QV_EXPORT void QV_CALL sensorwert(
-    double* P1, double* P2, double* P3, double* P4, double* P5, double* P6, double* P7,
-    double* P8, double* P9, double* P10, double* P11, double* P12,
-    double* R1, double* R2, double* R3, double* R4, double* R5, double* R6, double* R7,
-    double* R8, double* R9, double* R10, double* R11, double* R12,
-    double* F1, double* F2, double* F3, double* F4, double* F5, double* F6, double* F7,
-    double* F8, double* F9, double* F10, double* F11, double* F12,
-    double* Verbunden, double* USB_Version, double* PID, double* Reserve)
-{
+    using namespace device::sensorwert_at;
     ++reads;
 #ifdef FAULT_late_writer
     JoinWriter();
 #endif
-    double* const readings[] = {P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12};
-    double* const statuses[] = {R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12};
-    double* const codes[] = {F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12};
-    for (int slot = 0; slot < 12; ++slot) {
-        *readings[slot] = 1500.0 + slot;
-        *statuses[slot] = 0.0;
+    for (std::size_t slot = 0; slot < QV_SLOTS; ++slot) {
+        *out[kReading + slot] = 1500.0 + static_cast<double>(slot);
+        *out[kStatus + slot] = 0.0;
 #ifdef FAULT_unwritten
         if (slot == 4)
             continue;  // F5 stays as the caller left it
 #endif
-        *codes[slot] = 0.0;
+        *out[kCode + slot] = 0.0;
     }
-    *Verbunden = installed ? 1.0 : 0.0;
-    *USB_Version = 209.0;
-    *PID = 62170.0;
-    *Reserve = 0.0;
+    *out[kVerbunden] = installed ? 1.0 : 0.0;
+    *out[kUSB_Version] = 209.0;
+    *out[kPID] = 62170.0;
+    *out[kReserve] = 0.0;
 
 #ifdef FAULT_slow
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -138,7 +119,7 @@ QV_EXPORT void QV_CALL sensorwert(
     asm volatile("fldcw %0" : : "m"(word));
 #endif
 #ifdef FAULT_nan_code
-    *F3 = std::nan("");
+    *out[kCode + 2] = std::nan("");  // F3
 #endif
 #ifdef FAULT_crash
     if (reads == 3) {
@@ -151,8 +132,8 @@ QV_EXPORT void QV_CALL sensorwert(
         std::this_thread::sleep_for(std::chrono::hours(1));
 #endif
 #ifdef FAULT_late_writer
-    lateP1 = P1;
-    lateReserve = Reserve;
+    lateP1 = out[kReading];
+    lateReserve = out[kReserve];
     StartWriter();
 #endif
 #if defined(FAULT_pumping) && defined(_WIN32)
@@ -163,6 +144,20 @@ QV_EXPORT void QV_CALL sensorwert(
     }
 #endif
 }
+
+}  // namespace
+
+extern "C" {
+
+QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double*, double*)
+{
+#ifdef FAULT_unloadable
+    quellvanz_dependency_that_is_not_there();
+#endif
+    installed = true;
+}
+
+QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 
 QV_EXPORT void QV_CALL USBClose(void)
 {

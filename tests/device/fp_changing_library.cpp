@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 
 #include "device/quellvanz.h"
+#include "device/sensorwert_adapter.h"
 #include "tests/device/fp_changing_library.h"
 
 namespace {
@@ -28,6 +29,13 @@ void ChangeInCall()
     Change(kFpLibraryX87InCall, kFpLibraryMxcsrInCall);
 }
 
+void Sensorwert(device::SensorwertRefs out)
+{
+    ChangeInCall();
+    *out[device::sensorwert_at::kReading] = 1500.0;
+    *out[device::sensorwert_at::kVerbunden] = 1.0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -35,17 +43,7 @@ QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double
 {
     ChangeInCall();
 }
-QV_EXPORT void QV_CALL sensorwert(double* P1, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double* Verbunden, double*, double*, double*)
-{
-    ChangeInCall();
-    *P1 = 1500.0;
-    *Verbunden = 1.0;
-}
+QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 QV_EXPORT void QV_CALL USBClose(void)
 {
     ChangeInCall();

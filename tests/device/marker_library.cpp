@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "device/quellvanz.h"
+#include "device/sensorwert_adapter.h"
 
 __attribute__((constructor)) static void LeaveMarker()
 {
@@ -23,16 +24,12 @@ __attribute__((constructor)) static void LeaveMarker()
     }
 }
 
+// It reads nothing: the tests only ask whether it was loaded.
+static void Sensorwert(device::SensorwertRefs) {}
+
 extern "C" {
 QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double*, double*) {}
-QV_EXPORT void QV_CALL sensorwert(double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*, double*, double*,
-                                  double*, double*, double*, double*, double*)
-{
-}
+QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 QV_EXPORT void QV_CALL USBClose(void) {}
 QV_EXPORT void QV_CALL Ref_punkt_anfahren(double) {}
 }

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "device/quellvanz.h"
+#include "device/sensorwert_adapter.h"
 #define RECORDER_LIBRARY_SIDE
 #include "tests/libs/recorder.h"
+
+static_assert(kRecorderValues == device::kSensorwertValues);
 
 namespace {
 
@@ -78,6 +81,23 @@ private:
     Recorder::Inside inside_;
 };
 
+void Sensorwert(device::SensorwertRefs out)
+{
+    Recorder& r = recorder();
+    const Call call("sensorwert", ++r.reads);
+    if (r.closes > 0)
+        ++r.readsAfterClose;
+    if (r.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
+    // Half of the values written, as a library that lets events through
+    // in the middle of its work would leave them, the rest afterwards.
+    for (int i = 0; i < kRecorderValues / 2; ++i)
+        *out[i] = r.values[i];
+    call.runInside();
+    for (int i = kRecorderValues / 2; i < kRecorderValues; ++i)
+        *out[i] = r.values[i];
+}
+
 }  // namespace
 
 extern "C" {
@@ -94,34 +114,7 @@ QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double*, double
 }
 #endif
 
-QV_EXPORT void QV_CALL sensorwert(
-    double* P1, double* P2, double* P3, double* P4, double* P5, double* P6, double* P7,
-    double* P8, double* P9, double* P10, double* P11, double* P12,
-    double* R1, double* R2, double* R3, double* R4, double* R5, double* R6, double* R7,
-    double* R8, double* R9, double* R10, double* R11, double* R12,
-    double* F1, double* F2, double* F3, double* F4, double* F5, double* F6, double* F7,
-    double* F8, double* F9, double* F10, double* F11, double* F12,
-    double* Verbunden, double* USB_Version, double* PID, double* Reserve)
-{
-    Recorder& r = recorder();
-    const Call call("sensorwert", ++r.reads);
-    if (r.closes > 0)
-        ++r.readsAfterClose;
-    if (r.delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
-    double* out[kRecorderValues] = {
-        P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12,
-        R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12,
-        F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-        Verbunden, USB_Version, PID, Reserve};
-    // Half of the values written, as a library that lets events through
-    // in the middle of its work would leave them, the rest afterwards.
-    for (int i = 0; i < kRecorderValues / 2; ++i)
-        *out[i] = r.values[i];
-    call.runInside();
-    for (int i = kRecorderValues / 2; i < kRecorderValues; ++i)
-        *out[i] = r.values[i];
-}
+QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 
 QV_EXPORT void QV_CALL USBClose(void)
 {

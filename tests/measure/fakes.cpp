@@ -1,5 +1,6 @@
 #include "tests/measure/fakes.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace measure::testing {
@@ -117,29 +118,21 @@ namespace {
 
 void QV_CALL FakeInstall(double, double, double*, double*, double*, double*, double*) {}
 
-void QV_CALL FakeSensorwert(double* P1, double* P2, double* P3, double* P4, double* P5, double* P6,
-                    double* P7, double* P8, double* P9, double* P10, double* P11, double* P12,
-                    double* R1, double* R2, double* R3, double* R4, double* R5, double* R6,
-                    double* R7, double* R8, double* R9, double* R10, double* R11, double* R12,
-                    double* F1, double* F2, double* F3, double* F4, double* F5, double* F6,
-                    double* F7, double* F8, double* F9, double* F10, double* F11, double* F12,
-                    double* Verbunden, double* USB_Version, double* PID, double* Reserve)
+void FakeSensorwert(::device::SensorwertRefs refs)
 {
-    device.refs = {P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12,
-                   R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12,
-                   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-                   Verbunden, USB_Version, PID, Reserve};
-    for (int i = 0; i < 40; ++i)
-        device.valuesOnEntry[i] = *device.refs[i];
-    for (int slot = 0; slot < kSlots; ++slot) {
-        *device.refs[slot] = device.reading[slot];
-        *device.refs[12 + slot] = device.status[slot];
-        *device.refs[24 + slot] = device.code[slot];
+    using namespace ::device::sensorwert_at;
+    std::copy(refs.begin(), refs.end(), device.refs.begin());
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        device.valuesOnEntry[i] = *refs[i];
+    for (std::size_t slot = 0; slot < device.reading.size(); ++slot) {
+        *refs[kReading + slot] = device.reading[slot];
+        *refs[kStatus + slot] = device.status[slot];
+        *refs[kCode + slot] = device.code[slot];
     }
-    *Verbunden = device.connection;
-    *USB_Version = device.version;
-    *PID = device.pid;
-    *Reserve = 4711.0;
+    *refs[kVerbunden] = device.connection;
+    *refs[kUSB_Version] = device.version;
+    *refs[kPID] = device.pid;
+    *refs[kReserve] = 4711.0;
     ++device.reads;
 }
 
@@ -157,7 +150,7 @@ void QV_CALL FakeRefPunktAnfahren(double Kanal)
 void BindFakeLibrary(State& s)
 {
     s.entry.install = &FakeInstall;
-    s.entry.sensorwert = &FakeSensorwert;
+    s.entry.sensorwert = &::device::SensorwertFrom<&FakeSensorwert>;
     s.entry.USBClose = &FakeUSBClose;
     s.entry.Ref_punkt_anfahren = &FakeRefPunktAnfahren;
     s.DLL = true;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "common/numbers.h"
+#include "device/sensorwert_adapter.h"
 #include "measure/defaults.h"
 #include "measure/measure.h"
 #include "tests/common/separator_guard.h"
@@ -76,8 +77,8 @@ struct FakeDevice {
     double pid = 0.0;
 
     int reads = 0;
-    std::array<double*, 40> refs{};           // the 40 references of the last read
-    std::array<double, 40> valuesOnEntry{};   // what they held when it began
+    std::array<double*, ::device::kSensorwertValues> refs{};          // the references of the last read
+    std::array<double, ::device::kSensorwertValues> valuesOnEntry{};  // what they held when it began
     std::vector<double> refSearches;          // arguments of Ref_punkt_anfahren
     std::vector<Call>* log = nullptr;         // also logs the library calls here
 };
