@@ -146,6 +146,11 @@ void Probe(const Options& options, const LineSink& send)
     // As the program starts: its control words in force before the library
     // is loaded, so the library meets the settings it meets there.
     common::fp::UseProgramControlWords();
+    // And as in the program, the calling thread has its window before the
+    // library is loaded (on Windows, the caller's watch window). Made before
+    // the first report, the start of the window system (seconds under an
+    // emulator) counts to the child's start, not to the first call's time.
+    Caller caller(send);
     device::ModuleHandle module = 0;
     send("begin load 0");
     if (!device::LoadModule(module, LibraryToLoad(options))) {
@@ -173,7 +178,6 @@ void Probe(const Options& options, const LineSink& send)
     const auto USBClose = reinterpret_cast<qv_USBClose_fn>(entry[2]);
     const auto Ref_punkt_anfahren = reinterpret_cast<qv_Ref_punkt_anfahren_fn>(entry[3]);
 
-    Caller caller(send);
     // As the program calls it: 0.0 and 0.0 by value, five references that
     // are never read back.
     double Reserve1 = 0.0, Reserve2 = 0.0, Reserve[5] = {};
