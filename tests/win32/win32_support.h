@@ -18,14 +18,19 @@
 namespace win32test {
 
 // Handles messages as the program's loop does until pred holds or
-// timeoutMs passes; returns pred().
-inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000)
+// timeoutMs passes; returns pred(). With `quit`, the quit message that would
+// end the program's loop sets it and goes no further.
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000, bool* quit = nullptr)
 {
     const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
     for (;;) {
         MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            ui::TApplication::Handle(msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (quit && msg.message == WM_QUIT)
+                *quit = true;
+            else
+                ui::TApplication::Handle(msg);
+        }
         if (pred())
             return true;
         if (GetTickCount64() >= end)
@@ -136,8 +141,8 @@ inline void PressKey(WORD vk, bool shift = false)
     Pump(30);
 }
 
-// Types text, character by character, as the keyboard would.
-inline void TypeText(const std::wstring& text)
+// Sends text, character by character, as the keyboard would.
+inline void SendText(const std::wstring& text)
 {
     for (wchar_t c : text) {
         INPUT in[2] = {};
@@ -147,10 +152,16 @@ inline void TypeText(const std::wstring& text)
         in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
         SendInput(2, in, sizeof in[0]);
     }
+}
+
+// Types text and lets the window handle it.
+inline void TypeText(const std::wstring& text)
+{
+    SendText(text);
     Pump(30);
 }
 
-inline void MoveMouseTo(POINT screen)
+inline void SendMouseMove(POINT screen)
 {
     INPUT in{};
     in.type = INPUT_MOUSE;
@@ -158,19 +169,30 @@ inline void MoveMouseTo(POINT screen)
     in.mi.dy = static_cast<LONG>(screen.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
     in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &in, sizeof in);
+}
+
+inline void MoveMouseTo(POINT screen)
+{
+    SendMouseMove(screen);
     Pump(20);
 }
 
-// A click of the left button where the pointer is put: whatever window
-// Windows finds there gets it.
-inline void ClickAt(POINT screen)
+// A click of the left button where the pointer is: whatever window Windows
+// finds there gets it.
+inline void SendClick()
 {
-    MoveMouseTo(screen);
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_MOUSE;
     in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
     in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
     SendInput(2, in, sizeof in[0]);
+}
+
+// The pointer put at `screen` and clicked there, and the click handled.
+inline void ClickAt(POINT screen)
+{
+    MoveMouseTo(screen);
+    SendClick();
     Pump(30);
 }
 

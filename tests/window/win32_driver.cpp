@@ -1,0 +1,253 @@
+// The window suites' driver for the Win32 front end: the real TForm1, driven
+// through real input (SendInput, so Windows decides which control gets it)
+// and window messages, as wine's conformance tests drive user32's controls,
+// and read back from the controls' windows.
+
+#include "app/win32/window_events.h"
+#include "common/wide_text.h"
+#include "tests/win32/win32_support.h"
+#include "tests/window/driver.h"
+#include "ui/win32/form1.h"
+
+namespace windowtest {
+
+namespace {
+
+measure::Colour FromColorRef(COLORREF c)
+{
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
+}
+
+class Win32Boxes : public Boxes {
+public:
+    explicit Win32Boxes(std::function<void()> whileOpen) : closer_(std::move(whileOpen)) {}
+    const std::vector<SeenBox>& seen() const override
+    {
+        for (std::size_t i = seen_.size(); i < closer_.seen().size(); ++i) {
+            const win32test::SeenBox& box = closer_.seen()[i];
+            seen_.push_back({box.title, box.text, box.errorIcon, box.buttons});
+        }
+        return seen_;
+    }
+
+private:
+    win32test::BoxCloser closer_;
+    mutable std::vector<SeenBox> seen_;
+};
+
+class Win32Redraws : public Redraws {
+public:
+    explicit Win32Redraws(HWND form) : counter_(form) {}
+    long count() const override { return counter_.count(); }
+
+private:
+    win32test::RedrawCounter counter_;
+};
+
+class Win32Driver : public Driver {
+public:
+    explicit Win32Driver(measure::State& state) : form_(state) {}
+
+    measure::Controls& controls() override { return form_; }
+    void bindWindowEvents(measure::State& state) override { app::BindWindowEvents(form_, state); }
+    bool show() override
+    {
+        form_.show();
+        return waitFor([&] { return GetForegroundWindow() == form_.handle(); }, 5000);
+    }
+    void close() override { SendMessageW(form_.handle(), WM_CLOSE, 0, 0); }
+    void requestClose() override { PostMessageW(form_.handle(), WM_CLOSE, 0, 0); }
+    // The window is gone and the quit message that ends the program's loop
+    // has come.
+    bool waitClosed() override
+    {
+        return waitFor([&] { return quit_ && !IsWindow(form_.handle()); }, 5000);
+    }
+    bool isOpen() const override { return IsWindow(form_.handle()) && IsWindowVisible(form_.handle()); }
+    bool resize(int width, int height) override
+    {
+        ShowWindow(form_.handle(), SW_RESTORE);
+        SetWindowPos(form_.handle(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
+        return waitFor(
+            [&] {
+                RECT r;
+                GetWindowRect(form_.handle(), &r);
+                return r.right - r.left == width && r.bottom - r.top == height;
+            },
+            5000);
+    }
+    std::string title() const override { return win32test::Text(form_.handle()); }
+    bool hasIcon() const override { return SendMessageW(form_.handle(), WM_GETICON, ICON_BIG, 0) != 0; }
+    bool switchAwayAndBack() override { return win32test::SwitchAwayAndBack(form_.handle()); }
+    // The file name of this program without its extension.
+    std::string programName() const override
+    {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring name = path;
+        name = name.substr(name.find_last_of(L"\\/") + 1);
+        return common::Utf8(name.substr(0, name.rfind(L'.')));
+    }
+    bool timerEnabled() const override { return form_.Timer1->isEnabled(); }
+    void setTimerEnabled(bool enabled) override { form_.setTimerEnabled(enabled); }
+    void setOnClose(std::function<void()> onClose) override { form_.OnClose = std::move(onClose); }
+
+    bool exists(const std::string& name) const override { return form_.control(name) != nullptr; }
+    Place place(const std::string& name) const override
+    {
+        const RECT r = win32test::PlaceInParent(handle(name));
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+    std::string text(const std::string& name) const override { return win32test::Text(handle(name)); }
+    bool enabled(const std::string& name) const override { return IsWindowEnabled(handle(name)) != FALSE; }
+    bool visible(const std::string& name) const override { return IsWindowVisible(handle(name)) != FALSE; }
+    FontSeen font(const std::string& name) const override
+    {
+        const win32test::FontSeen f = win32test::FontOf(handle(name));
+        return {common::Utf8(f.face), f.height, f.bold};
+    }
+    measure::Colour colour(const std::string& name) const override
+    {
+        ui::TControl* c = control(name);
+        if (auto* panel = dynamic_cast<ui::TPanel*>(c))
+            return FromColorRef(panel->colour());
+        if (auto* label = dynamic_cast<ui::TLabel*>(c))
+            return FromColorRef(label->textColour());
+        return FromColorRef(GetSysColor(COLOR_WINDOWTEXT));
+    }
+    int valueFontSize(int ch) const override { return form_.Anzeige[static_cast<std::size_t>(ch)]->fontSize(); }
+    int pixelsOf(const std::string& name, measure::Colour colour, int inset) override
+    {
+        RECT r;
+        GetWindowRect(handle(name), &r);
+        const HDC screen = GetDC(nullptr);
+        int count = 0;
+        for (LONG y = r.top + inset; y < r.bottom - inset; ++y)
+            for (LONG x = r.left + inset; x < r.right - inset; ++x)
+                count += GetPixel(screen, x, y) == RGB(colour.r, colour.g, colour.b);
+        ReleaseDC(nullptr, screen);
+        return count;
+    }
+    int hintDelayMs() const override
+    {
+        return static_cast<int>(SendMessageW(form_.hintsHandle(), TTM_GETDELAYTIME, TTDT_INITIAL, 0));
+    }
+    int hintDurationMs() const override
+    {
+        return static_cast<int>(SendMessageW(form_.hintsHandle(), TTM_GETDELAYTIME, TTDT_AUTOPOP, 0));
+    }
+
+    void onClick(const std::string& button, std::function<void()> handler) override
+    {
+        as<ui::TButton>(button)->OnClick = std::move(handler);
+    }
+    void onExit(const std::string& edit, std::function<void()> handler) override
+    {
+        as<ui::TEdit>(edit)->OnExit = std::move(handler);
+    }
+    void onKeyPress(const std::string& edit, std::function<void(char16_t&)> handler) override
+    {
+        as<ui::TEdit>(edit)->OnKeyPress = std::move(handler);
+    }
+
+    std::string focused() const override
+    {
+        const HWND focus = GetFocus();
+        if (focus && focus == form_.handle())
+            return "Form1";
+        ui::TControl* c = focus ? ui::TControl::Of(focus) : nullptr;
+        return c ? c->name() : std::string();
+    }
+    void setFocus(const std::string& name) override { SetFocus(handle(name)); }
+    void press(Key key, bool shift) override
+    {
+        static constexpr WORD kKeys[] = {VK_TAB, VK_RETURN, VK_ESCAPE, VK_BACK};
+        if (shift)
+            win32test::SendKey(VK_SHIFT, false);
+        win32test::SendKey(kKeys[static_cast<int>(key)], false);
+        win32test::SendKey(kKeys[static_cast<int>(key)], true);
+        if (shift)
+            win32test::SendKey(VK_SHIFT, true);
+        pump(30);
+    }
+    void type(const std::string& text) override
+    {
+        win32test::SendText(common::Wide(text));
+        pump(30);
+    }
+    void click(const std::string& name) override
+    {
+        moveTo(win32test::CentreOnScreen(handle(name)));
+        win32test::SendClick();
+        pump(30);
+    }
+    void hover(const std::string& name) override { moveTo(win32test::CentreOnScreen(handle(name))); }
+    void moveMouseAway() override { moveTo({900, 900}); }
+    std::string visibleHint() const override { return win32test::VisibleHint(); }
+    std::pair<int, int> selection(const std::string& edit) const override
+    {
+        DWORD start = 0, end = 0;
+        SendMessageW(handle(edit), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        return {static_cast<int>(start), static_cast<int>(end)};
+    }
+
+    // The quit message that would end the program's loop is noted and goes
+    // no further.
+    bool waitFor(const std::function<bool()>& pred, int timeoutMs) override
+    {
+        return win32test::WaitFor(pred, timeoutMs, &quit_);
+    }
+    void pump(int ms) override
+    {
+        waitFor([] { return false; }, ms);
+    }
+    bool settleRedraws() override
+    {
+        RedrawWindow(form_.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        pump(50);
+        return true;
+    }
+    std::unique_ptr<Redraws> countRedraws() override { return std::make_unique<Win32Redraws>(form_.handle()); }
+    std::unique_ptr<Boxes> answerBoxes(std::function<void()> whileOpen) override
+    {
+        return std::make_unique<Win32Boxes>(std::move(whileOpen));
+    }
+
+private:
+    ui::TControl* control(const std::string& name) const
+    {
+        ui::TControl* c = form_.control(name);
+        if (!c)
+            throw std::out_of_range("no control named " + name);
+        return c;
+    }
+    HWND handle(const std::string& name) const
+    {
+        return name == "Form1" ? form_.handle() : control(name)->handle();
+    }
+    template <typename T>
+    T* as(const std::string& name) const
+    {
+        auto* c = dynamic_cast<T*>(control(name));
+        if (!c)
+            throw std::out_of_range(name + " is not of the kind asked for");
+        return c;
+    }
+    void moveTo(POINT screen)
+    {
+        win32test::SendMouseMove(screen);
+        pump(20);
+    }
+
+    ui::TForm1 form_;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> MakeDriver(measure::State& state)
+{
+    return std::make_unique<Win32Driver>(state);
+}
+
+}  // namespace windowtest
