@@ -88,6 +88,35 @@ TEST(Description, HintsShowForTheOperatorsControlsOnly)
     EXPECT_EQ(ui::ControlNamed("Label16").hint, "Mausclick Mail schreiben");
 }
 
+// The places of the form, at 96 dpi, as both front ends put the controls
+// (the window suite checks every control against its row): the panels, the
+// corners of the channel rows, the reference buttons that sit a little off
+// and the period-length edits of uneven width.
+struct Placed {
+    const char* name;
+    int left, top, width, height;
+};
+
+TEST(Description, ControlsSitWhereTheFormPutsThem)
+{
+    const Placed places[] = {
+        {"Panel12", 37, 15, 643, 60},         {"Panel1", 29, 566, 440, 45},
+        {"Nullen_1", 29, 85, 70, 23},         {"ce_1", 111, 85, 30, 23},
+        {"Fehler1", 198, 83, 25, 25},         {"ref_punkt_anfahren1", 547, 85, 141, 23},
+        {"Nullen_4", 29, 220, 70, 23},        {"Fehler5", 198, 263, 25, 25},
+        {"ref_punkt_anfahren3", 547, 176, 141, 22}, {"ref_punkt_anfahren7", 547, 356, 141, 22},
+        {"ref_punkt_anfahren8", 547, 398, 141, 24}, {"ce_8", 111, 400, 30, 23},
+        {"Periodenlaenge1", 142, 15, 30, 20}, {"Periodenlaenge3", 215, 15, 31, 20},
+        {"Periodenlaenge8", 400, 15, 31, 20}, {"USB_DEVICE", 29, 530, 85, 18},
+    };
+    for (const Placed& p : places) {
+        const ui::Control& c = ui::ControlNamed(p.name);
+        EXPECT_EQ((std::vector<int>{c.left, c.top, c.width, c.height}),
+                  (std::vector<int>{p.left, p.top, p.width, p.height}))
+            << p.name;
+    }
+}
+
 TEST(Description, ValueLabelsKeepTheirRightEdgeAt531)
 {
     for (int n = 1; n <= 8; ++n) {

@@ -91,7 +91,6 @@ public:
     // The program's name, the title of its error boxes.
     virtual std::string programName() const = 0;
     virtual bool timerEnabled() const = 0;
-    virtual void setTimerEnabled(bool enabled) = 0;
     // The window's close handler; one that throws refuses the close.
     virtual void setOnClose(std::function<void()> onClose) = 0;
 
@@ -124,6 +123,7 @@ public:
     // itself, "" for none of the window's.
     virtual std::string focused() const = 0;
     virtual void setFocus(const std::string& name) = 0;
+    virtual void selectAll(const std::string& edit) = 0;
     // A key pressed and released (with Shift held) where the focus is.
     virtual void press(Key key, bool shift = false) = 0;
     // Characters typed where the focus is (UTF-8).

@@ -14,7 +14,7 @@
 #include <QToolTip>
 
 #include "app/qt/window_events.h"
-#include "tests/window/driver.h"
+#include "tests/window/qt_driver.h"
 #include "ui/qt/form1.h"
 #include "ui/qt/paint_counter.h"
 
@@ -123,7 +123,6 @@ public:
     }
     std::string programName() const override { return U(QCoreApplication::applicationName()); }
     bool timerEnabled() const override { return form_.Timer1->isEnabled(); }
-    void setTimerEnabled(bool enabled) override { form_.Timer1->setEnabled(enabled); }
     void setOnClose(std::function<void()> onClose) override { form_.OnClose = std::move(onClose); }
 
     bool exists(const std::string& name) const override { return find(name) != nullptr; }
@@ -203,6 +202,7 @@ public:
         }
         widget(name)->setFocus(Qt::OtherFocusReason);
     }
+    void selectAll(const std::string& edit) override { as<QLineEdit>(edit)->selectAll(); }
     void press(Key key, bool shift) override
     {
         static constexpr Qt::Key kKeys[] = {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Backspace};
@@ -290,10 +290,16 @@ private:
         return w->mapTo(&form_, w->rect().center());
     }
 
+public:
     ui::TForm1 form_;
 };
 
 }  // namespace
+
+ui::TForm1& QtForm(Driver& driver)
+{
+    return static_cast<QtDriver&>(driver).form_;
+}
 
 std::unique_ptr<Driver> MakeDriver(measure::State& state)
 {

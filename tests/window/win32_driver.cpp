@@ -6,7 +6,7 @@
 #include "app/win32/window_events.h"
 #include "common/wide_text.h"
 #include "tests/win32/win32_support.h"
-#include "tests/window/driver.h"
+#include "tests/window/win32_driver.h"
 #include "ui/win32/form1.h"
 
 namespace windowtest {
@@ -89,7 +89,6 @@ public:
         return common::Utf8(name.substr(0, name.rfind(L'.')));
     }
     bool timerEnabled() const override { return form_.Timer1->isEnabled(); }
-    void setTimerEnabled(bool enabled) override { form_.setTimerEnabled(enabled); }
     void setOnClose(std::function<void()> onClose) override { form_.OnClose = std::move(onClose); }
 
     bool exists(const std::string& name) const override { return form_.control(name) != nullptr; }
@@ -98,7 +97,17 @@ public:
         const RECT r = win32test::PlaceInParent(handle(name));
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};
     }
-    std::string text(const std::string& name) const override { return win32test::Text(handle(name)); }
+    // Labels and buttons keep their caption, readable after the window has
+    // gone.
+    std::string text(const std::string& name) const override
+    {
+        ui::TControl* c = name == "Form1" ? nullptr : control(name);
+        if (auto* label = dynamic_cast<ui::TLabel*>(c))
+            return label->caption();
+        if (auto* button = dynamic_cast<ui::TButton*>(c))
+            return button->caption();
+        return win32test::Text(handle(name));
+    }
     bool enabled(const std::string& name) const override { return IsWindowEnabled(handle(name)) != FALSE; }
     bool visible(const std::string& name) const override { return IsWindowVisible(handle(name)) != FALSE; }
     FontSeen font(const std::string& name) const override
@@ -159,6 +168,7 @@ public:
         return c ? c->name() : std::string();
     }
     void setFocus(const std::string& name) override { SetFocus(handle(name)); }
+    void selectAll(const std::string& edit) override { SendMessageW(handle(edit), EM_SETSEL, 0, -1); }
     void press(Key key, bool shift) override
     {
         static constexpr WORD kKeys[] = {VK_TAB, VK_RETURN, VK_ESCAPE, VK_BACK};
@@ -239,11 +249,18 @@ private:
         pump(20);
     }
 
-    ui::TForm1 form_;
     bool quit_ = false;
+
+public:
+    ui::TForm1 form_;
 };
 
 }  // namespace
+
+ui::TForm1& Win32Form(Driver& driver)
+{
+    return static_cast<Win32Driver&>(driver).form_;
+}
 
 std::unique_ptr<Driver> MakeDriver(measure::State& state)
 {
