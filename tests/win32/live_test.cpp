@@ -6,7 +6,8 @@
 
 #include "tests/win32/win32_support.h"
 #include "tests/window/live_fixture.h"
-#include "tests/window/win32_driver.h"
+#include "tests/window/form_driver.h"
+#include "ui/win32/form1.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ using win32test::WaitFor;
 
 class Win32Live : public windowtest::LiveWindow {
 protected:
-    ui::TForm1& form = windowtest::Win32Form(*window);
+    ui::TForm1& form = windowtest::FormOf<ui::TForm1>(*window);
 };
 
 // A tick that fails while another window is active (in the operator's

@@ -6,7 +6,7 @@
 #include "app/win32/window_events.h"
 #include "common/wide_text.h"
 #include "tests/win32/win32_support.h"
-#include "tests/window/win32_driver.h"
+#include "tests/window/form_driver.h"
 #include "ui/win32/form1.h"
 
 namespace windowtest {
@@ -44,41 +44,40 @@ private:
     win32test::RedrawCounter counter_;
 };
 
-class Win32Driver : public Driver {
+class Win32Driver : public FormDriver<ui::TForm1, ui::TControl, ui::TButton, ui::TEdit> {
 public:
-    explicit Win32Driver(measure::State& state) : form_(state) {}
+    explicit Win32Driver(measure::State& state) : FormDriver(state) {}
 
-    measure::Controls& controls() override { return form_; }
-    void bindWindowEvents(measure::State& state) override { app::BindWindowEvents(form_, state); }
+    void bindWindowEvents(measure::State& state) override { app::BindWindowEvents(form, state); }
     bool show() override
     {
-        form_.show();
-        return waitFor([&] { return GetForegroundWindow() == form_.handle(); }, 5000);
+        form.show();
+        return waitFor([&] { return GetForegroundWindow() == form.handle(); }, 5000);
     }
-    void close() override { SendMessageW(form_.handle(), WM_CLOSE, 0, 0); }
-    void requestClose() override { PostMessageW(form_.handle(), WM_CLOSE, 0, 0); }
+    void close() override { SendMessageW(form.handle(), WM_CLOSE, 0, 0); }
+    void requestClose() override { PostMessageW(form.handle(), WM_CLOSE, 0, 0); }
     // The window is gone and the quit message that ends the program's loop
     // has come.
     bool waitClosed() override
     {
-        return waitFor([&] { return quit_ && !IsWindow(form_.handle()); }, 5000);
+        return waitFor([&] { return quit_ && !IsWindow(form.handle()); }, 5000);
     }
-    bool isOpen() const override { return IsWindow(form_.handle()) && IsWindowVisible(form_.handle()); }
+    bool isOpen() const override { return IsWindow(form.handle()) && IsWindowVisible(form.handle()); }
     bool resize(int width, int height) override
     {
-        ShowWindow(form_.handle(), SW_RESTORE);
-        SetWindowPos(form_.handle(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
+        ShowWindow(form.handle(), SW_RESTORE);
+        SetWindowPos(form.handle(), nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
         return waitFor(
             [&] {
                 RECT r;
-                GetWindowRect(form_.handle(), &r);
+                GetWindowRect(form.handle(), &r);
                 return r.right - r.left == width && r.bottom - r.top == height;
             },
             5000);
     }
-    std::string title() const override { return win32test::Text(form_.handle()); }
-    bool hasIcon() const override { return SendMessageW(form_.handle(), WM_GETICON, ICON_BIG, 0) != 0; }
-    bool switchAwayAndBack() override { return win32test::SwitchAwayAndBack(form_.handle()); }
+    std::string title() const override { return win32test::Text(form.handle()); }
+    bool hasIcon() const override { return SendMessageW(form.handle(), WM_GETICON, ICON_BIG, 0) != 0; }
+    bool switchAwayAndBack() override { return win32test::SwitchAwayAndBack(form.handle()); }
     // The file name of this program without its extension.
     std::string programName() const override
     {
@@ -88,10 +87,8 @@ public:
         name = name.substr(name.find_last_of(L"\\/") + 1);
         return common::Utf8(name.substr(0, name.rfind(L'.')));
     }
-    bool timerEnabled() const override { return form_.Timer1->isEnabled(); }
-    void setOnClose(std::function<void()> onClose) override { form_.OnClose = std::move(onClose); }
 
-    bool exists(const std::string& name) const override { return form_.control(name) != nullptr; }
+    bool exists(const std::string& name) const override { return form.control(name) != nullptr; }
     Place place(const std::string& name) const override
     {
         const RECT r = win32test::PlaceInParent(handle(name));
@@ -124,7 +121,6 @@ public:
             return FromColorRef(label->textColour());
         return FromColorRef(GetSysColor(COLOR_WINDOWTEXT));
     }
-    int valueFontSize(int ch) const override { return form_.Anzeige[static_cast<std::size_t>(ch)]->fontSize(); }
     int pixelsOf(const std::string& name, measure::Colour colour, int inset) override
     {
         RECT r;
@@ -139,30 +135,17 @@ public:
     }
     int hintDelayMs() const override
     {
-        return static_cast<int>(SendMessageW(form_.hintsHandle(), TTM_GETDELAYTIME, TTDT_INITIAL, 0));
+        return static_cast<int>(SendMessageW(form.hintsHandle(), TTM_GETDELAYTIME, TTDT_INITIAL, 0));
     }
     int hintDurationMs() const override
     {
-        return static_cast<int>(SendMessageW(form_.hintsHandle(), TTM_GETDELAYTIME, TTDT_AUTOPOP, 0));
-    }
-
-    void onClick(const std::string& button, std::function<void()> handler) override
-    {
-        as<ui::TButton>(button)->OnClick = std::move(handler);
-    }
-    void onExit(const std::string& edit, std::function<void()> handler) override
-    {
-        as<ui::TEdit>(edit)->OnExit = std::move(handler);
-    }
-    void onKeyPress(const std::string& edit, std::function<void(char16_t&)> handler) override
-    {
-        as<ui::TEdit>(edit)->OnKeyPress = std::move(handler);
+        return static_cast<int>(SendMessageW(form.hintsHandle(), TTM_GETDELAYTIME, TTDT_AUTOPOP, 0));
     }
 
     std::string focused() const override
     {
         const HWND focus = GetFocus();
-        if (focus && focus == form_.handle())
+        if (focus && focus == form.handle())
             return "Form1";
         ui::TControl* c = focus ? ui::TControl::Of(focus) : nullptr;
         return c ? c->name() : std::string();
@@ -213,35 +196,21 @@ public:
     }
     bool settleRedraws() override
     {
-        RedrawWindow(form_.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        RedrawWindow(form.handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         pump(50);
         return true;
     }
-    std::unique_ptr<Redraws> countRedraws() override { return std::make_unique<Win32Redraws>(form_.handle()); }
+    std::unique_ptr<Redraws> countRedraws() override { return std::make_unique<Win32Redraws>(form.handle()); }
     std::unique_ptr<Boxes> answerBoxes(std::function<void()> whileOpen) override
     {
         return std::make_unique<Win32Boxes>(std::move(whileOpen));
     }
 
 private:
-    ui::TControl* control(const std::string& name) const
-    {
-        ui::TControl* c = form_.control(name);
-        if (!c)
-            throw std::out_of_range("no control named " + name);
-        return c;
-    }
+    ui::TControl* find(const std::string& name) const override { return form.control(name); }
     HWND handle(const std::string& name) const
     {
-        return name == "Form1" ? form_.handle() : control(name)->handle();
-    }
-    template <typename T>
-    T* as(const std::string& name) const
-    {
-        auto* c = dynamic_cast<T*>(control(name));
-        if (!c)
-            throw std::out_of_range(name + " is not of the kind asked for");
-        return c;
+        return name == "Form1" ? form.handle() : control(name)->handle();
     }
     void moveTo(POINT screen)
     {
@@ -250,17 +219,9 @@ private:
     }
 
     bool quit_ = false;
-
-public:
-    ui::TForm1 form_;
 };
 
 }  // namespace
-
-ui::TForm1& Win32Form(Driver& driver)
-{
-    return static_cast<Win32Driver&>(driver).form_;
-}
 
 std::unique_ptr<Driver> MakeDriver(measure::State& state)
 {
