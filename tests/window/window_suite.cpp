@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Hover{"Periodenlaenge2", "Periodenlänge der Sinuskutfe des Messsystems"},
                       Hover{"Periodenlaenge8", "Periodenlänge der Sinuskutfe des Messsystems"},
                       Hover{"Label16", ""}, Hover{"Anzeige4", ""}, Hover{"Fehler3", ""},
-                      Hover{"Inkrementwert_label", ""}),
+                      Hover{"Inkrementwert_label", ""}, Hover{"Panel12", ""},
+                      Hover{"ref_punkt_anfahren1", ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WindowSuite, HintsWaitAndShowAsLongAsTheWindowSays)
