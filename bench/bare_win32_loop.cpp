@@ -7,6 +7,10 @@
 //
 //   idle    the tick does nothing
 //   labels  the tick sets the texts of the eight labels to new numbers
+//   read    the tick reads the device once, as the readout's tick does
+//           (quellvanz.dll beside the program, loaded with the program's
+//           loader, read through its guarded call), and does nothing with
+//           what it read
 //
 // scripts/measure-run-windows runs it beside the readout and prints the
 // ratios of their CPU use.
@@ -21,6 +25,8 @@
 #include <cstdint>
 #include <cwchar>
 
+#include "bench/bare_device.h"
+
 namespace {
 
 constexpr UINT_PTR kTimerId = 1;
@@ -28,6 +34,8 @@ constexpr UINT kIntervalMs = 10;
 
 struct Loop {
     bool labels = false;
+    qv_sensorwert_fn sensorwert = nullptr;  // read mode
+    std::array<double, 40> readings{};
     LONGLONG endCount = 0;  // the run ends at this performance counter
     long ticks = 0;
     std::array<HWND, 8> value{};
@@ -49,6 +57,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             break;
         KillTimer(hwnd, kTimerId);
         ++loop->ticks;
+        if (loop->sensorwert)
+            bench::ReadDevice(loop->sensorwert, loop->readings);
         if (loop->labels)
             for (std::size_t ch = 0; ch < loop->value.size(); ++ch) {
                 wchar_t text[32];
@@ -72,9 +82,15 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 int main(int argc, char** argv)
 {
     const bool labels = argc > 1 && std::strcmp(argv[1], "labels") == 0;
-    if (argc > 1 && !labels && std::strcmp(argv[1], "idle") != 0) {
-        std::fprintf(stderr, "usage: bare_win32_loop idle|labels [SECONDS]\n");
+    const bool read = argc > 1 && std::strcmp(argv[1], "read") == 0;
+    if (argc > 1 && !labels && !read && std::strcmp(argv[1], "idle") != 0) {
+        std::fprintf(stderr, "usage: bare_win32_loop idle|labels|read [SECONDS]\n");
         return 2;
+    }
+    qv_sensorwert_fn sensorwert = nullptr;
+    if (read && !(sensorwert = bench::OpenDevice())) {
+        std::fprintf(stderr, "bare_win32_loop: no device library to read\n");
+        return 1;
     }
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
     timeBeginPeriod(1);
@@ -93,6 +109,7 @@ int main(int argc, char** argv)
                                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
     Loop loop;
     loop.labels = labels;
+    loop.sensorwert = sensorwert;
     for (std::size_t ch = 0; ch < loop.value.size(); ++ch) {
         loop.value[ch] = CreateWindowExW(0, L"STATIC", L"0", WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX, 231,
                                          20 + 60 * static_cast<int>(ch), 300, 46, window, nullptr, wc.hInstance,

@@ -33,14 +33,28 @@ BOOL CALLBACK TakeMainWindow(HWND hwnd, LPARAM found)
     return FALSE;
 }
 
-// The readout's window, when this thread has one that the operator can see.
-HWND VisibleMainWindow()
+// The readout's window of this thread, if it has one.
+HWND MainWindow()
 {
     HWND found = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), TakeMainWindow, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The readout's window, when this thread has one that the operator can see.
+HWND VisibleMainWindow()
+{
+    const HWND found = MainWindow();
     if (found == nullptr || !IsWindowVisible(found) || IsIconic(found))
         return nullptr;
     return found;
+}
+
+// The readout's Timer1, if this thread has a readout.
+TTimer* TimerOfThisThread()
+{
+    TForm1* form = TForm1::Of(MainWindow());
+    return form ? form->Timer1.get() : nullptr;
 }
 
 // An error box that the operator answers before anything else of the
@@ -57,6 +71,8 @@ void ShowErrorBox(const std::string& text, const std::string& caption)
     UINT type = MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
     if (owner == nullptr)
         type |= MB_TASKMODAL;
+    // The box runs a loop of its own: the timer's ticks come as messages.
+    const TTimer::OtherLoop boxLoop(TimerOfThisThread());
     MessageBoxW(owner, common::Wide(text).c_str(), common::Wide(caption).c_str(), type);
 }
 
@@ -86,16 +102,31 @@ void TApplication::Handle(MSG& msg)
     DispatchMessageW(&msg);
 }
 
+// Waits on the readout's timer and the messages at once: an expiry runs the
+// tick from here, without a message (see ui/win32/timer.h).
 int TApplication::Run()
 {
+    TTimer* timer = TimerOfThisThread();
+    const TTimer::ProgramLoop takesTheTicks(timer);
     MSG msg;
-    BOOL got;
-    while ((got = GetMessageW(&msg, nullptr, 0, 0)) != 0) {
-        if (got == -1)
+    for (;;) {
+        const bool waitOnTimer = timer && !timer->threadWaits();
+        const HANDLE waitable = waitOnTimer ? timer->waitable() : nullptr;
+        const DWORD woken = MsgWaitForMultipleObjectsEx(waitOnTimer ? 1 : 0, waitOnTimer ? &waitable : nullptr,
+                                                        INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_FAILED)
             return 1;
-        Handle(msg);
+        if (waitOnTimer && woken == WAIT_OBJECT_0) {
+            // As from the window procedure: nothing escapes into the loop.
+            Dispatch([timer] { timer->expired(); });
+            continue;
+        }
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT)
+                return static_cast<int>(msg.wParam);
+            Handle(msg);
+        }
     }
-    return static_cast<int>(msg.wParam);
 }
 
 void TApplication::ProcessMessages()

@@ -33,7 +33,8 @@ public:
     TApplication();
 
     // Dispatches messages until the main window has been destroyed; returns
-    // the exit code the window posted.
+    // the exit code the window posted. It also takes the expiries of the
+    // readout's Timer1 itself, as they come (ui/win32/timer.h).
     int Run();
 
     // Dispatches the messages that are waiting, then returns.

@@ -324,6 +324,16 @@ LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             Dispatch(edit->OnExit);
         return result;
     }
+    case WM_CONTEXTMENU: {
+        // The edit's context menu runs a loop of its own, and tells no one
+        // (it asks for no notifications): the window learns of it as of its
+        // own menu's, so that its timer's ticks come there too.
+        const HWND root = Root(hwnd);
+        SendMessageW(root, WM_ENTERMENULOOP, TRUE, 0);
+        const LRESULT result = DefSubclassProc(hwnd, message, wParam, lParam);
+        SendMessageW(root, WM_EXITMENULOOP, TRUE, 0);
+        return result;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, Proc, kSubclassId);
         break;

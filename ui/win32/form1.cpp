@@ -244,6 +244,16 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case TTimer::kTickMessage:
         Timer1->expired();
         return 0;
+    // Windows' own loops while the window is moved or sized, or its menu is
+    // open: the timer's ticks come as messages meanwhile.
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+        Timer1->otherLoopEntered();
+        break;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+        Timer1->otherLoopLeft();
+        break;
     case WM_DPICHANGED:
         // Moved to a screen of another scaling, or the scaling changed:
         // fonts and places anew, in the rectangle Windows suggests.

@@ -31,7 +31,9 @@ TTimer::TTimer(HWND owner, int intervalMs) : owner_(owner), intervalNs_(interval
     if (!waitable_)
         Fail("CreateWaitableTimerExW");
     quit_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!quit_)
+    threadWaits_ = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    loopWaits_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!quit_ || !threadWaits_ || !loopWaits_)
         Fail("CreateEventW");
     thread_ = CreateThread(nullptr, 0, WaitAndPost, this, 0, nullptr);
     if (!thread_)
@@ -47,22 +49,96 @@ TTimer::~TTimer()
         WaitForSingleObject(thread_, INFINITE);
         CloseHandle(thread_);
     }
-    if (quit_)
-        CloseHandle(quit_);
+    for (HANDLE event : {quit_, threadWaits_, loopWaits_})
+        if (event)
+            CloseHandle(event);
     if (waitable_)
         CloseHandle(waitable_);
 }
 
-// The timer's thread: one tick message for each expiry, until told to end.
-// It reads nothing but the handles and the owner, which stay as they are
-// while it runs.
+// The timer's thread: while it is on duty, one tick message for each
+// expiry; off duty while the program's loop waits on the timer itself; ends
+// when told to. It reads nothing but the handles and the owner, which stay as
+// they are while it runs. Of several objects signalled at once the wait
+// reports the first: a hand-over to the loop at the moment of an expiry
+// leaves the expiry to the loop.
 DWORD WINAPI TTimer::WaitAndPost(void* timer)
 {
     const TTimer& self = *static_cast<const TTimer*>(timer);
-    const HANDLE objects[] = {self.quit_, self.waitable_};
-    while (WaitForMultipleObjects(2, objects, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
-        PostMessageW(self.owner_, kTickMessage, 0, 0);
-    return 0;
+    const HANDLE offDuty[] = {self.quit_, self.threadWaits_};
+    const HANDLE onDuty[] = {self.quit_, self.loopWaits_, self.waitable_};
+    for (;;) {
+        if (WaitForMultipleObjects(2, offDuty, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+            return 0;
+        DWORD woken;
+        while ((woken = WaitForMultipleObjects(3, onDuty, FALSE, INFINITE)) == WAIT_OBJECT_0 + 2)
+            PostMessageW(self.owner_, kTickMessage, 0, 0);
+        if (woken != WAIT_OBJECT_0 + 1)
+            return 0;
+    }
+}
+
+// Tells the thread whether it is on duty, when that changed. The waitable
+// timer is a synchronisation timer: an expiry wakes one waiter only, so
+// neither the thread nor the loop can take a tick twice.
+void TTimer::handOver(bool threadWaitedBefore)
+{
+    if (threadWaits() == threadWaitedBefore)
+        return;
+    if (threadWaits()) {
+        ResetEvent(loopWaits_);
+        SetEvent(threadWaits_);
+    } else {
+        ResetEvent(threadWaits_);
+        SetEvent(loopWaits_);
+    }
+}
+
+TTimer::ProgramLoop::ProgramLoop(TTimer* timer) : timer_(timer)
+{
+    if (!timer_)
+        return;
+    const bool before = timer_->threadWaits();
+    timer_->programLoop_ = true;
+    timer_->handOver(before);
+}
+
+TTimer::ProgramLoop::~ProgramLoop()
+{
+    if (!timer_)
+        return;
+    const bool before = timer_->threadWaits();
+    timer_->programLoop_ = false;
+    timer_->handOver(before);
+}
+
+TTimer::OtherLoop::OtherLoop(TTimer* timer) : timer_(timer)
+{
+    if (timer_)
+        timer_->otherLoopEntered();
+}
+
+TTimer::OtherLoop::~OtherLoop()
+{
+    if (timer_)
+        timer_->otherLoopLeft();
+}
+
+void TTimer::otherLoopEntered()
+{
+    const bool before = threadWaits();
+    ++otherLoops_;
+    handOver(before);
+}
+
+void TTimer::otherLoopLeft()
+{
+    // An end without its start (a message sent twice) leaves the count at 0.
+    if (otherLoops_ == 0)
+        return;
+    const bool before = threadWaits();
+    --otherLoops_;
+    handOver(before);
 }
 
 std::int64_t TTimer::nowNs() const
@@ -136,7 +212,9 @@ void TTimer::expired()
     if (ticking_)
         return;
     lead_.record(now - expiryNs_);
-    // Woken before the interval's end: the rest, at most the lead, on the counter.
+    // Woken before the interval's end: the rest, at most the lead, on the
+    // counter. The lead is the least lateness of the last ticks, so this is
+    // the seldom wake-up that came earlier than all of them, and it is short.
     while (nowNs() < deadlineNs_)
         YieldProcessor();
     ticking_ = true;

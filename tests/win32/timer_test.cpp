@@ -1,0 +1,254 @@
+// Timer1 inside the program's own message loop (TApplication::Run): the loop
+// waits on the timer itself and runs each tick from there, without a
+// message; while another loop runs inside it (a box, moving the window), the
+// timer's thread posts the ticks as messages, which that loop dispatches.
+// The timer's rules outside Run are tested with the window (window_test.cpp).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "measure/state.h"
+#include "tests/win32/win32_support.h"
+#include "ui/win32/application.h"
+#include "ui/win32/form1.h"
+
+namespace {
+
+using win32test::WaitFor;
+
+double Seconds()
+{
+    LARGE_INTEGER frequency, count;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&count);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Counts the messages of one kind that any loop of this thread takes from
+// the queue, while it lives.
+class TakenMessages {
+public:
+    explicit TakenMessages(UINT message) : message_(message)
+    {
+        current_ = this;
+        hook_ = SetWindowsHookExW(WH_GETMESSAGE, Seen, nullptr, GetCurrentThreadId());
+    }
+    ~TakenMessages()
+    {
+        UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
+    }
+    TakenMessages(const TakenMessages&) = delete;
+    TakenMessages& operator=(const TakenMessages&) = delete;
+
+    bool hooked() const { return hook_ != nullptr; }
+    int count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Seen(int code, WPARAM removed, LPARAM msg)
+    {
+        if (code == HC_ACTION && removed == PM_REMOVE && current_ &&
+            reinterpret_cast<const MSG*>(msg)->message == current_->message_)
+            ++current_->count_;
+        return CallNextHookEx(nullptr, code, removed, msg);
+    }
+
+    // A hook procedure has no context of its own.
+    static inline TakenMessages* current_ = nullptr;
+    UINT message_;
+    HHOOK hook_ = nullptr;
+    int count_ = 0;
+};
+
+// Ends the program's loop, and first any of Windows' own loops it is caught in.
+void CALLBACK QuitLoop(HWND, UINT, UINT_PTR, DWORD)
+{
+    EndMenu();
+    if (const HWND moving = GetCapture())
+        PostMessageW(moving, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostQuitMessage(7);
+}
+
+class ProgramLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form.show();
+        ASSERT_TRUE(WaitFor([&] { return GetForegroundWindow() == form.handle(); }));
+        ASSERT_TRUE(tickMessages.hooked());
+    }
+
+    // Runs the program's loop until a tick handler ends it; false when it
+    // has not ended within 10 s (the quit then comes from a timer of the
+    // test's own, every 10 s, so that a failing test does not hang).
+    bool RunUntilQuit()
+    {
+        const UINT_PTR guard = SetTimer(nullptr, 0, 10'000, QuitLoop);
+        const int code = application.Run();
+        KillTimer(nullptr, guard);
+        return code == 0;
+    }
+
+    ui::TApplication application;
+    measure::State state;
+    ui::TForm1 form{state};
+    TakenMessages tickMessages{ui::TTimer::kTickMessage};
+};
+
+// In the program's loop the ticks come without a tick message, each a whole
+// interval after the previous one ended, and none while another runs.
+TEST_F(ProgramLoop, TakesTheTicksItselfAWholeIntervalApart)
+{
+    std::vector<double> starts, ends;
+    int depth = 0;
+    int deepest = 0;
+    form.Timer1->OnTimer = [&] {
+        deepest = std::max(deepest, ++depth);
+        starts.push_back(Seconds());
+        if (starts.size() == 20)
+            PostQuitMessage(0);
+        ends.push_back(Seconds());
+        --depth;
+    };
+    const double on = Seconds();
+    form.setTimerEnabled(true);
+    ASSERT_TRUE(RunUntilQuit());
+    form.setTimerEnabled(false);
+
+    ASSERT_EQ(starts.size(), 20u);
+    EXPECT_EQ(tickMessages.count(), 0);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_GE(starts[0] - on, 0.009999);
+    for (std::size_t i = 1; i < starts.size(); ++i)
+        EXPECT_GE(starts[i] - ends[i - 1], 0.009999) << "tick " << i;
+}
+
+// A box opened by a click inside the program's loop runs a loop of its own:
+// the ticks go on there, as messages, and after it in the program's loop
+// again, without messages.
+TEST_F(ProgramLoop, TicksGoOnWhileABoxRunsItsOwnLoop)
+{
+    int ticks = 0;
+    int inBox = -1;             // ticks while the box was open
+    int messagesAfterBox = -1;  // tick messages taken until the box closed
+    int ticksAfterBox = 0;
+    ui::TButton& button = *form.Nullen_[0];
+    button.OnClick = [&] {
+        const int before = ticks;
+        {
+            win32test::BoxCloser boxes({}, [&] { return ticks >= before + 3; });
+            ui::ShowErrorMessage("Box");
+        }
+        inBox = ticks - before;
+        messagesAfterBox = tickMessages.count();
+    };
+    form.Timer1->OnTimer = [&] {
+        ++ticks;
+        if (ticks == 2)
+            PostMessageW(form.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button.handle()), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button.handle()));
+        if (inBox >= 0 && ++ticksAfterBox == 5)
+            PostQuitMessage(0);
+    };
+    form.setTimerEnabled(true);
+    ASSERT_TRUE(RunUntilQuit());
+    form.setTimerEnabled(false);
+
+    EXPECT_GE(inBox, 3);
+    EXPECT_GE(messagesAfterBox, 3);
+    EXPECT_EQ(ticksAfterBox, 5);
+    // At most one that the thread posted as the box closed, before the
+    // program's loop took the timer back.
+    EXPECT_LE(tickMessages.count() - messagesAfterBox, 1) << "tick messages after the box";
+}
+
+// Loops that Windows runs inside the program's: started and ended by what
+// the operator does (posted here as the keys and clicks would be).
+struct WindowsLoop {
+    const char* name;
+    void (*start)(ui::TForm1& form);
+    UINT endKey;  // posted to the window to end it
+    int presses;  // how often
+};
+
+const WindowsLoop kWindowsLoops[] = {
+    // Alt+Space, "Verschieben": a maximised window does not move.
+    {"move",
+     [](ui::TForm1& form) {
+         ShowWindow(form.handle(), SW_RESTORE);
+         PostMessageW(form.handle(), WM_SYSCOMMAND, SC_MOVE, 0);
+     },
+     VK_RETURN, 1},
+    // Alt+Space: the window's menu.
+    {"window menu",
+     [](ui::TForm1& form) { PostMessageW(form.handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
+     VK_ESCAPE, 2},
+    // A right click in a period-length edit: its context menu.
+    {"edit's context menu",
+     [](ui::TForm1& form) {
+         const HWND edit = form.Periodenlaenge[0]->handle();
+         ShowWindow(GetParent(edit), SW_SHOW);
+         const POINT at = win32test::CentreOnScreen(edit);
+         PostMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), MAKELPARAM(at.x, at.y));
+     },
+     VK_ESCAPE, 1},
+};
+
+void PrintTo(const WindowsLoop& loop, std::ostream* out)
+{
+    *out << loop.name;
+}
+
+class InWindowsLoop : public ProgramLoop, public ::testing::WithParamInterface<WindowsLoop> {};
+
+// The ticks go on inside the loop, as messages, and after it in the
+// program's loop.
+TEST_P(InWindowsLoop, TicksGoOn)
+{
+    int ticks = 0;
+    int inLoop = 0;
+    int ticksAfter = 0;
+    int messagesInLoop = -1;
+    bool started = false;
+    bool ended = false;
+    form.Timer1->OnTimer = [&] {
+        ++ticks;
+        if (ticks == 2) {
+            GetParam().start(form);
+            started = true;
+        } else if (started && !ended && ++inLoop == 3) {
+            messagesInLoop = tickMessages.count();
+            for (int i = 0; i < GetParam().presses; ++i)
+                PostMessageW(form.handle(), WM_KEYDOWN, GetParam().endKey, 0);
+            ended = true;
+        } else if (ended && ++ticksAfter == 5) {
+            PostQuitMessage(0);
+        }
+    };
+    form.setTimerEnabled(true);
+    ASSERT_TRUE(RunUntilQuit());
+    form.setTimerEnabled(false);
+
+    EXPECT_EQ(inLoop, 3);
+    EXPECT_EQ(ticksAfter, 5);
+    // The loop ran, and its ticks came as messages; after it, the program's
+    // loop took them again (at most one the thread posted as it ended).
+    EXPECT_GE(messagesInLoop, 2);
+    EXPECT_LE(tickMessages.count() - messagesInLoop, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, InWindowsLoop, ::testing::ValuesIn(kWindowsLoops),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+}  // namespace
