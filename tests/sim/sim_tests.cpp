@@ -12,6 +12,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -799,24 +800,123 @@ TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
 }
 #endif
 
-TEST_F(SimClockTest, CallsReturnPromptlyWhileCommandsArrive)
+// The control file held by a writer the way a careful one might hold it: a
+// whole-file lock taken (flock and an open-file-description lock on Linux; on
+// Windows a byte-range lock far past the end, which any lock over the whole
+// file meets), and lines appended through its own handle. A read that waited
+// for the writer's lock would wait as long as the writer holds it.
+class HeldControlFile {
+public:
+    explicit HeldControlFile(const fs::path& path)
+    {
+#ifdef _WIN32
+        file_ = CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED beyond = Beyond();
+        locked_ = file_ != INVALID_HANDLE_VALUE &&
+                  LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyond);
+#else
+        fd_ = open(path.c_str(), O_WRONLY | O_APPEND);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;  // from 0 to any end, growth included
+        locked_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0 && fcntl(fd_, F_OFD_SETLK, &whole) == 0;
+#endif
+    }
+    HeldControlFile(const HeldControlFile&) = delete;
+    HeldControlFile& operator=(const HeldControlFile&) = delete;
+    ~HeldControlFile()
+    {
+#ifdef _WIN32
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+#else
+        if (fd_ >= 0)
+            close(fd_);
+#endif
+    }
+
+    bool Locked() const { return locked_; }
+
+    // Appends `text` in one write, at the end.
+    bool Append(const std::string& text)
+    {
+#ifdef _WIN32
+        LARGE_INTEGER none{};
+        DWORD written = 0;
+        return SetFilePointerEx(file_, none, nullptr, FILE_END) &&
+               WriteFile(file_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+               written == text.size();
+#else
+        return write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+#endif
+    }
+
+    // Lets go of the lock (the file stays open).
+    void Release()
+    {
+#ifdef _WIN32
+        OVERLAPPED beyond = Beyond();
+        UnlockFileEx(file_, 0, 1, 0, &beyond);
+#else
+        struct flock whole {};
+        whole.l_type = F_UNLCK;
+        whole.l_whence = SEEK_SET;
+        fcntl(fd_, F_OFD_SETLK, &whole);
+        flock(fd_, LOCK_UN);
+#endif
+    }
+
+private:
+#ifdef _WIN32
+    // The locked byte, 1 TiB on: past any data, inside any whole-file lock.
+    static OVERLAPPED Beyond()
+    {
+        OVERLAPPED at{};
+        at.OffsetHigh = 0x100;
+        return at;
+    }
+
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+#else
+    int fd_ = -1;
+#endif
+    bool locked_ = false;
+};
+
+// A read never waits on the control file: not for a writer's lock, nor for
+// the end of a line that the writer has begun, and the commands still take
+// effect. Each round ends the line of the round before and begins the next,
+// so the file always ends in a part line while the writer holds it locked.
+// Each read runs on a thread of its own; one that has not returned within
+// the wait's bound is freed (the lock let go, the line ended) and the test
+// fails.
+TEST_F(SimClockTest, ReadsNeverWaitOnAHeldControlFile)
 {
     Install(nullptr);
-    StderrCapture quiet;
-    auto slowest = std::chrono::steady_clock::duration::zero();
-    for (int i = 0; i < 60; ++i) {
-        if (i % 10 == 0)
-            Send(i % 20 == 0 ? "err 1 2" : "bogus command");
-        const auto before = std::chrono::steady_clock::now();
-        ReadAfter(sim::ControlFile::kPollSeconds / 2);  // every second read looks into the file
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - before);
+    HeldControlFile writer(ControlPath());
+    ASSERT_TRUE(writer.Locked()) << "cannot lock " << ControlPath();
+    const int versions[] = {210, 211, 300, 301, 212};
+    int shown = 209;  // the default device's, until the first line ends
+    for (std::size_t i = 0; i < std::size(versions); ++i) {
+        ASSERT_TRUE(writer.Append((i == 0 ? "" : "\n") + ("usb " + std::to_string(versions[i]))));
+        std::atomic<bool> returned{false};
+        Values x;
+        std::thread reading([&] {
+            x = ReadAfterPoll();
+            returned = true;
+        });
+        const bool inTime = WaitUntil([&] { return returned.load(); }, 10s);
+        if (!inTime) {
+            writer.Release();
+            writer.Append("\n");
+        }
+        reading.join();
+        ASSERT_TRUE(inTime) << "read " << i + 1 << " waited on the control file (locked by its writer, "
+                            << "ending in a part line)";
+        EXPECT_EQ(x.Usb(), shown) << "read " << i + 1;
+        shown = versions[i];
     }
-    // Bounds how long a read may wait for the control file while commands
-    // arrive: ten poll intervals, where a read takes microseconds. A loaded
-    // machine delays a runnable thread by a few time slices (milliseconds),
-    // far below this; a read that waited on the file (a lock, a blocking
-    // read, a retry with sleeps) would wait once per command.
-    EXPECT_LT(slowest, 100ms);
 }
 
 // ---------------------------------------------------------------------------
