@@ -243,9 +243,9 @@ TEST_P(InWindowsLoop, TicksGoOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, InWindowsLoop, ::testing::ValuesIn(kWindowsLoops),
-                         [](const auto& info) {
+                         [](const auto& loop) {
                              std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
+                             for (const char* c = loop.param.name; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c)))
                                      name += *c;
                              return name;
