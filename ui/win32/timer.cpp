@@ -78,11 +78,15 @@ DWORD WINAPI TTimer::WaitAndPost(void* timer)
     }
 }
 
-// Tells the thread whether it is on duty, when that changed. The waitable
-// timer is a synchronisation timer: an expiry wakes one waiter only, so
-// neither the thread nor the loop can take a tick twice.
-void TTimer::handOver(bool threadWaitedBefore)
+// Who waits on the timer follows from the loops that run; the thread is
+// told whether it is on duty when that changed. The waitable timer is a
+// synchronisation timer: an expiry wakes one waiter only, so neither the
+// thread nor the loop can take a tick twice.
+void TTimer::setLoops(bool programLoop, int otherLoops)
 {
+    const bool threadWaitedBefore = threadWaits();
+    programLoop_ = programLoop;
+    otherLoops_ = otherLoops;
     if (threadWaits() == threadWaitedBefore)
         return;
     if (threadWaits()) {
@@ -96,20 +100,14 @@ void TTimer::handOver(bool threadWaitedBefore)
 
 TTimer::ProgramLoop::ProgramLoop(TTimer* timer) : timer_(timer)
 {
-    if (!timer_)
-        return;
-    const bool before = timer_->threadWaits();
-    timer_->programLoop_ = true;
-    timer_->handOver(before);
+    if (timer_)
+        timer_->setLoops(true, timer_->otherLoops_);
 }
 
 TTimer::ProgramLoop::~ProgramLoop()
 {
-    if (!timer_)
-        return;
-    const bool before = timer_->threadWaits();
-    timer_->programLoop_ = false;
-    timer_->handOver(before);
+    if (timer_)
+        timer_->setLoops(false, timer_->otherLoops_);
 }
 
 TTimer::OtherLoop::OtherLoop(TTimer* timer) : timer_(timer)
@@ -126,19 +124,14 @@ TTimer::OtherLoop::~OtherLoop()
 
 void TTimer::otherLoopEntered()
 {
-    const bool before = threadWaits();
-    ++otherLoops_;
-    handOver(before);
+    setLoops(programLoop_, otherLoops_ + 1);
 }
 
 void TTimer::otherLoopLeft()
 {
     // An end without its start (a message sent twice) leaves the count at 0.
-    if (otherLoops_ == 0)
-        return;
-    const bool before = threadWaits();
-    --otherLoops_;
-    handOver(before);
+    if (otherLoops_ > 0)
+        setLoops(programLoop_, otherLoops_ - 1);
 }
 
 std::int64_t TTimer::nowNs() const

@@ -108,7 +108,7 @@ public:
 
 private:
     static DWORD WINAPI WaitAndPost(void* timer);
-    void handOver(bool threadWaitedBefore);
+    void setLoops(bool programLoop, int otherLoops);
     std::int64_t nowNs() const;
     void start();
     void arm(std::int64_t inNs);
