@@ -207,26 +207,26 @@ void PrintTo(const WindowsLoop& loop, std::ostream* out)
 class InWindowsLoop : public ProgramLoop, public ::testing::WithParamInterface<WindowsLoop> {};
 
 // The ticks go on inside the loop, as messages, and after it in the
-// program's loop.
+// program's loop. Which of the two waits is told by the timer itself at each
+// tick: how long Windows' loop takes to see the end key is its own affair.
 TEST_P(InWindowsLoop, TicksGoOn)
 {
     int ticks = 0;
     int inLoop = 0;
     int ticksAfter = 0;
-    int messagesInLoop = -1;
-    bool started = false;
+    int messagesAfter = -1;  // once the program's loop had the timer again
     bool ended = false;
     form.Timer1->OnTimer = [&] {
         ++ticks;
         if (ticks == 2) {
             GetParam().start(form);
-            started = true;
-        } else if (started && !ended && ++inLoop == 3) {
-            messagesInLoop = tickMessages.count();
+        } else if (!ended && form.Timer1->threadWaits() && ++inLoop == 3) {
             for (int i = 0; i < GetParam().presses; ++i)
                 PostMessageW(form.handle(), WM_KEYDOWN, GetParam().endKey, 0);
             ended = true;
-        } else if (ended && ++ticksAfter == 5) {
+        } else if (ended && !form.Timer1->threadWaits() && ++ticksAfter == 2) {
+            messagesAfter = tickMessages.count();
+        } else if (ticksAfter == 5) {
             PostQuitMessage(0);
         }
     };
@@ -236,10 +236,11 @@ TEST_P(InWindowsLoop, TicksGoOn)
 
     EXPECT_EQ(inLoop, 3);
     EXPECT_EQ(ticksAfter, 5);
-    // The loop ran, and its ticks came as messages; after it, the program's
-    // loop took them again (at most one the thread posted as it ended).
-    EXPECT_GE(messagesInLoop, 2);
-    EXPECT_LE(tickMessages.count() - messagesInLoop, 1);
+    // The loop's ticks came as messages; once the program's loop had the
+    // timer again (and had taken the one message the thread may have posted
+    // as the loop ended), none.
+    EXPECT_GE(messagesAfter, 3);
+    EXPECT_EQ(tickMessages.count(), messagesAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Loops, InWindowsLoop, ::testing::ValuesIn(kWindowsLoops),

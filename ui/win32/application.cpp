@@ -118,8 +118,9 @@ int TApplication::Run()
             return 1;
         if (waitOnTimer && woken == WAIT_OBJECT_0) {
             // As from the window procedure: nothing escapes into the loop.
+            // Then the messages, before the next wait: a quit the tick posted
+            // is seen at once, not after another interval.
             Dispatch([timer] { timer->expired(); });
-            continue;
         }
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT)
