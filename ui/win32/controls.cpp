@@ -43,7 +43,10 @@ void SetFont(HWND hwnd, HFONT font)
 
 // ---------------------------------------------------------------- FontCache
 
-FontCache::FontCache() : measure_(CreateCompatibleDC(nullptr)) {}
+FontCache::FontCache()
+    : measure_(CreateCompatibleDC(nullptr)), measureDefault_(GetCurrentObject(measure_, OBJ_FONT))
+{
+}
 
 FontCache::~FontCache()
 {
@@ -65,6 +68,8 @@ void FontCache::setDpi(int dpi)
 
 void FontCache::dropRetired()
 {
+    SelectObject(measure_, measureDefault_);
+    measuring_ = nullptr;
     for (const HFONT font : retired_)
         DeleteObject(font);
     retired_.clear();
@@ -94,15 +99,18 @@ HFONT FontCache::hintFont()
     return hint_;
 }
 
-SIZE FontCache::measure(HFONT font, const std::wstring& text) const
+SIZE FontCache::measure(HFONT font, const std::wstring& text)
 {
-    const HGDIOBJ old = SelectObject(measure_, font);
+    if (font != measuring_) {
+        SelectObject(measure_, font);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(measure_, &metrics);
+        measuring_ = font;
+        measuringHeight_ = metrics.tmHeight;
+    }
     SIZE extent{};
     GetTextExtentPoint32W(measure_, text.c_str(), static_cast<int>(text.size()), &extent);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(measure_, &metrics);
-    SelectObject(measure_, old);
-    return {extent.cx, metrics.tmHeight};
+    return {extent.cx, measuringHeight_};
 }
 
 COLORREF ToColorRef(measure::Colour colour)

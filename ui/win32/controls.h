@@ -55,8 +55,10 @@ public:
     // The system's hint font made for dpi().
     HFONT hintFont();
 
-    // The width of `text` in `font` and the font's cell height.
-    SIZE measure(HFONT font, const std::wstring& text) const;
+    // The width of `text` in `font` and the font's cell height. The font
+    // stays selected into the measuring context, with its height noted, for
+    // the next text: the eight values are measured in one font every tick.
+    SIZE measure(HFONT font, const std::wstring& text);
 
 private:
     struct Entry {
@@ -70,6 +72,9 @@ private:
     std::vector<HFONT> retired_;
     int dpi_ = 96;
     HDC measure_;
+    HGDIOBJ measureDefault_;      // the context's own font
+    HFONT measuring_ = nullptr;   // the font selected into it, if another (never a retired one when it is deleted)
+    LONG measuringHeight_ = 0;    // that font's cell height
 };
 
 COLORREF ToColorRef(measure::Colour colour);
