@@ -142,6 +142,24 @@ TEST(WakeUpLead, TheLeastOfTheRecentLatenessesWithinBounds)
     EXPECT_EQ(lead.ns(), 0);
 }
 
+// Where the rest of an interval is slept, the lead is the most of them.
+TEST(WakeUpLead, TheMostOfTheRecentLatenessesWithinBounds)
+{
+    ui::WakeUpLead lead(2'000'000, ui::WakeUpLead::Of::MostLateness);
+    EXPECT_EQ(lead.ns(), 0);
+    lead.record(80'000);
+    lead.record(900'000);
+    lead.record(60'000);
+    EXPECT_EQ(lead.ns(), 900'000);
+    for (int i = 0; i < ui::WakeUpLead::kSamples - 1; ++i)
+        lead.record(70'000);
+    EXPECT_EQ(lead.ns(), 70'000);  // 900 us has left the window
+    lead.record(5'000'000);
+    EXPECT_EQ(lead.ns(), 2'000'000);
+    lead.record(-1);
+    EXPECT_EQ(lead.ns(), 2'000'000);
+}
+
 TEST_F(TimerTest, SwitchingOnAgainDropsTheExpiryThatWasDue)
 {
     timer.setEnabled(true);

@@ -18,9 +18,25 @@ namespace {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
 }
 
+// Under wine (its ntdll says which wine it is) a sleep without an object
+// stays in the process and keeps to the host's clock. On Windows such a sleep
+// keeps to the system clock's tick, up to 15.6 ms: none there.
+TTimer::DelayExecution InProcessSleep()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
+        return nullptr;
+    return reinterpret_cast<TTimer::DelayExecution>(
+        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution")));
+}
+
 }  // namespace
 
-TTimer::TTimer(HWND owner, int intervalMs) : owner_(owner), intervalNs_(intervalMs * 1'000'000LL)
+TTimer::TTimer(HWND owner, int intervalMs)
+    : owner_(owner),
+      intervalNs_(intervalMs * 1'000'000LL),
+      sleep_(InProcessSleep()),
+      lead_(kMaxLeadNs, sleep_ ? WakeUpLead::Of::MostLateness : WakeUpLead::Of::LeastLateness)
 {
     QueryPerformanceFrequency(&counterFrequency_);
     // Windows before 10, version 1803, rejects the flag.
@@ -205,11 +221,7 @@ void TTimer::expired()
     if (ticking_)
         return;
     lead_.record(now - expiryNs_);
-    // Woken before the interval's end: the rest, at most the lead, on the
-    // counter. The lead is the least lateness of the last ticks, so this is
-    // the seldom wake-up that came earlier than all of them, and it is short.
-    while (nowNs() < deadlineNs_)
-        YieldProcessor();
+    waitUntilDeadline();
     ticking_ = true;
     if (OnTimer)
         Dispatch(OnTimer);
@@ -218,6 +230,27 @@ void TTimer::expired()
     // box of its own) gets a fresh interval from its end.
     if (enabled_ && !armed_)
         start();
+}
+
+// Woken before the interval's end: the rest, at most the lead. Spun on the
+// counter where the lead is the least lateness of the last ticks (then this
+// is the seldom wake-up that came earlier than all of them, and it is
+// short); slept where the process can sleep to the microsecond, ending early
+// by the least oversleep of the last sleeps, and the last of it spun.
+void TTimer::waitUntilDeadline()
+{
+    if (sleep_) {
+        const std::int64_t asleepNs = nowNs();
+        const std::int64_t forNs = deadlineNs_ - asleepNs - sleepLead_.ns();
+        if (forNs > 0) {
+            LARGE_INTEGER timeout;
+            timeout.QuadPart = -(forNs / 100);  // relative, in 100 ns
+            sleep_(FALSE, &timeout);
+            sleepLead_.record(nowNs() - asleepNs - forNs);
+        }
+    }
+    while (nowNs() < deadlineNs_)
+        YieldProcessor();
 }
 
 }  // namespace ui

@@ -26,7 +26,17 @@
 // the tick takes a wake-up (and, from the thread, a pass through the message
 // queue), and that lateness would add to every period: the timer is asked to
 // expire a little before the interval ends (by the WakeUpLead), and a tick
-// that comes before the end waits out the rest on the performance counter.
+// that comes before the end waits out the rest. On Windows the wake-ups of
+// a high-resolution timer come about equally late, so the lead is the least
+// recent lateness and the rare early tick spins the rest on the performance
+// counter. Under wine every wait on an object goes through wineserver, which
+// wakes on its own whole milliseconds: the lateness spreads over a
+// millisecond, and a lead of the least of it would leave most ticks late.
+// There the lead is the most recent lateness, and the rest is slept in the
+// process (NtDelayExecution without an object, which wine keeps to the
+// host's clock, some ten microseconds late), ending a little early by the
+// least recent oversleep, and the last microseconds are spun. The loop takes
+// no message during that sleep, at most kMaxLeadNs.
 // A handler that leaves the timer on gets its next tick one interval after
 // it returns.
 #pragma once
@@ -45,10 +55,12 @@ public:
     // What the timer posts to its owner; the owner's window procedure hands
     // it to expired().
     static constexpr UINT kTickMessage = WM_APP + 1;
-    // Under wine the tick message comes about a millisecond after the
+    // Under wine the tick comes up to a millisecond and a half after the
     // expiry, on Windows some hundred microseconds; beyond 2 ms the lead
-    // would only cost a longer wait on the counter when a wake-up comes early.
+    // would only cost a longer wait when a wake-up comes early.
     static constexpr std::int64_t kMaxLeadNs = 2'000'000;
+    // An in-process sleep under wine ends some ten microseconds late.
+    static constexpr std::int64_t kMaxSleepLeadNs = 250'000;
 
     TTimer(HWND owner, int intervalMs);
     ~TTimer();
@@ -63,6 +75,8 @@ public:
     // Whether the waitable timer is a high-resolution one; a plain one keeps
     // to the system clock's tick.
     bool highResolution() const { return highResolution_; }
+    // NtDelayExecution: a sleep without an object.
+    using DelayExecution = LONG(WINAPI*)(BOOLEAN alertable, LARGE_INTEGER* timeout);
 
     // The expiry: kTickMessage from the owner's window procedure, or the
     // waitable timer signalled in the program's loop.
@@ -112,6 +126,7 @@ private:
     std::int64_t nowNs() const;
     void start();
     void arm(std::int64_t inNs);
+    void waitUntilDeadline();
 
     HWND owner_;
     std::int64_t intervalNs_;
@@ -130,7 +145,9 @@ private:
     int otherLoops_ = 0;             // loops running inside it
     std::int64_t deadlineNs_ = 0;    // the interval ends, on the performance counter
     std::int64_t expiryNs_ = 0;      // the waitable timer expires: the deadline less the lead
-    WakeUpLead lead_{kMaxLeadNs};
+    DelayExecution sleep_ = nullptr;  // NtDelayExecution under wine, else none
+    WakeUpLead lead_;
+    WakeUpLead sleepLead_{kMaxSleepLeadNs};
 };
 
 }  // namespace ui
