@@ -123,41 +123,53 @@ TEST_F(TimerTest, EverySwitchOnStartsAFreshInterval)
     expectFreshIntervals();
 }
 
-// The lead is the least of the recent latenesses, within bounds.
-TEST(WakeUpLead, TheLeastOfTheRecentLatenessesWithinBounds)
+// The lead is the least (where the rest is spun) or the most (where it is
+// slept) of the recent latenesses, within bounds; older ones leave the window.
+TEST(WakeUpLead, TheLeastOrTheMostOfTheRecentLatenessesWithinBounds)
 {
-    ui::WakeUpLead lead;
-    EXPECT_EQ(lead.ns(), 0);
-    lead.record(80'000);
-    lead.record(60'000);
-    lead.record(900'000);
-    EXPECT_EQ(lead.ns(), 60'000);
-    for (int i = 0; i < ui::WakeUpLead::kSamples - 1; ++i)
-        lead.record(70'000);
-    EXPECT_EQ(lead.ns(), 70'000);  // 60 us has left the window
-    for (int i = 0; i < ui::WakeUpLead::kSamples; ++i)
-        lead.record(5'000'000);
-    EXPECT_EQ(lead.ns(), ui::WakeUpLead::kMaxNs);
-    lead.record(-1);
-    EXPECT_EQ(lead.ns(), 0);
-}
-
-// Where the rest of an interval is slept, the lead is the most of them.
-TEST(WakeUpLead, TheMostOfTheRecentLatenessesWithinBounds)
-{
-    ui::WakeUpLead lead(2'000'000, ui::WakeUpLead::Of::MostLateness);
-    EXPECT_EQ(lead.ns(), 0);
-    lead.record(80'000);
-    lead.record(900'000);
-    lead.record(60'000);
-    EXPECT_EQ(lead.ns(), 900'000);
-    for (int i = 0; i < ui::WakeUpLead::kSamples - 1; ++i)
-        lead.record(70'000);
-    EXPECT_EQ(lead.ns(), 70'000);  // 900 us has left the window
-    lead.record(5'000'000);
-    EXPECT_EQ(lead.ns(), 2'000'000);
-    lead.record(-1);
-    EXPECT_EQ(lead.ns(), 2'000'000);
+    using Of = ui::WakeUpLead::Of;
+    constexpr int kWindow = ui::WakeUpLead::kSamples;
+    struct Step {
+        std::int64_t latenessNs;
+        int times;
+        std::int64_t leadNs;  // after them
+    };
+    struct Case {
+        const char* name;
+        Of of;
+        std::int64_t maxNs;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"least",
+         Of::LeastLateness,
+         ui::WakeUpLead::kMaxNs,
+         {{80'000, 1, 80'000},
+          {60'000, 1, 60'000},
+          {900'000, 1, 60'000},
+          {70'000, kWindow - 1, 70'000},  // 60 us has left the window
+          {5'000'000, kWindow, ui::WakeUpLead::kMaxNs},
+          {-1, 1, 0}}},
+        {"most",
+         Of::MostLateness,
+         2'000'000,
+         {{80'000, 1, 80'000},
+          {900'000, 1, 900'000},
+          {60'000, 1, 900'000},
+          {70'000, kWindow - 1, 70'000},  // 900 us has left the window
+          {5'000'000, 1, 2'000'000},
+          {-1, 1, 2'000'000}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::WakeUpLead lead(c.maxNs, c.of);
+        EXPECT_EQ(lead.ns(), 0);
+        for (const Step& step : c.steps) {
+            for (int i = 0; i < step.times; ++i)
+                lead.record(step.latenessNs);
+            EXPECT_EQ(lead.ns(), step.leadNs) << "after " << step.times << " x " << step.latenessNs << " ns";
+        }
+    }
 }
 
 TEST_F(TimerTest, SwitchingOnAgainDropsTheExpiryThatWasDue)
