@@ -26,17 +26,17 @@
 // the tick takes a wake-up (and, from the thread, a pass through the message
 // queue), and that lateness would add to every period: the timer is asked to
 // expire a little before the interval ends (by the WakeUpLead), and a tick
-// that comes before the end waits out the rest. On Windows the wake-ups of
-// a high-resolution timer come about equally late, so the lead is the least
-// recent lateness and the rare early tick spins the rest on the performance
-// counter. Under wine every wait on an object goes through wineserver, which
+// that comes before the end waits out the rest. On Windows a high-resolution
+// timer has no millisecond step, so its wake-ups should come about equally
+// late: the lead is the least recent lateness and the rare early tick spins
+// the rest on the performance counter. Under wine every wait on an object goes through wineserver, which
 // wakes on its own whole milliseconds: the lateness spreads over a
 // millisecond, and a lead of the least of it would leave most ticks late.
 // There the lead is the most recent lateness, and the rest is slept in the
 // process (NtDelayExecution without an object, which wine keeps to the
-// host's clock, some ten microseconds late), ending a little early by the
-// least recent oversleep, and the last microseconds are spun. The loop takes
-// no message during that sleep, at most kMaxLeadNs.
+// host's clock, about a tenth of a millisecond late), ending a little early
+// by the least recent oversleep, and the last microseconds are spun. The loop
+// takes no message during that sleep, at most kMaxLeadNs.
 // A handler that leaves the timer on gets its next tick one interval after
 // it returns.
 #pragma once
@@ -59,7 +59,7 @@ public:
     // expiry, on Windows some hundred microseconds; beyond 2 ms the lead
     // would only cost a longer wait when a wake-up comes early.
     static constexpr std::int64_t kMaxLeadNs = 2'000'000;
-    // An in-process sleep under wine ends some ten microseconds late.
+    // An in-process sleep under wine ends about a tenth of a millisecond late.
     static constexpr std::int64_t kMaxSleepLeadNs = 250'000;
 
     TTimer(HWND owner, int intervalMs);
