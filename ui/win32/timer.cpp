@@ -18,19 +18,18 @@ namespace {
     throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), what);
 }
 
+}  // namespace
+
 // Under wine (its ntdll says which wine it is) a sleep without an object
 // stays in the process and keeps to the host's clock. On Windows such a sleep
 // keeps to the system clock's tick, up to 15.6 ms: none there.
-TTimer::DelayExecution InProcessSleep()
+TTimer::DelayExecution TTimer::InProcessSleep()
 {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
         return nullptr;
-    return reinterpret_cast<TTimer::DelayExecution>(
-        reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution")));
+    return reinterpret_cast<DelayExecution>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution")));
 }
-
-}  // namespace
 
 TTimer::TTimer(HWND owner, int intervalMs)
     : owner_(owner),
@@ -221,7 +220,7 @@ void TTimer::expired()
     if (ticking_)
         return;
     lead_.record(now - expiryNs_);
-    waitUntilDeadline();
+    waitUntilDeadline(now);
     ticking_ = true;
     if (OnTimer)
         Dispatch(OnTimer);
@@ -237,16 +236,15 @@ void TTimer::expired()
 // is the seldom wake-up that came earlier than all of them, and it is
 // short); slept where the process can sleep to the microsecond, ending early
 // by the least oversleep of the last sleeps, and the last of it spun.
-void TTimer::waitUntilDeadline()
+void TTimer::waitUntilDeadline(std::int64_t now)
 {
     if (sleep_) {
-        const std::int64_t asleepNs = nowNs();
-        const std::int64_t forNs = deadlineNs_ - asleepNs - sleepLead_.ns();
+        const std::int64_t forNs = deadlineNs_ - now - sleepLead_.ns();
         if (forNs > 0) {
             LARGE_INTEGER timeout;
             timeout.QuadPart = -(forNs / 100);  // relative, in 100 ns
             sleep_(FALSE, &timeout);
-            sleepLead_.record(nowNs() - asleepNs - forNs);
+            sleepLead_.record(nowNs() - now - forNs);
         }
     }
     while (nowNs() < deadlineNs_)

@@ -29,9 +29,10 @@
 // that comes before the end waits out the rest. On Windows a high-resolution
 // timer has no millisecond step, so its wake-ups should come about equally
 // late: the lead is the least recent lateness and the rare early tick spins
-// the rest on the performance counter. Under wine every wait on an object goes through wineserver, which
-// wakes on its own whole milliseconds: the lateness spreads over a
-// millisecond, and a lead of the least of it would leave most ticks late.
+// the rest on the performance counter. Under wine every wait on an object
+// goes through wineserver, which wakes on its own whole milliseconds: the
+// lateness spreads over a millisecond, and a lead of the least of it would
+// leave most ticks late.
 // There the lead is the most recent lateness, and the rest is slept in the
 // process (NtDelayExecution without an object, which wine keeps to the
 // host's clock, about a tenth of a millisecond late), ending a little early
@@ -75,8 +76,6 @@ public:
     // Whether the waitable timer is a high-resolution one; a plain one keeps
     // to the system clock's tick.
     bool highResolution() const { return highResolution_; }
-    // NtDelayExecution: a sleep without an object.
-    using DelayExecution = LONG(WINAPI*)(BOOLEAN alertable, LARGE_INTEGER* timeout);
 
     // The expiry: kTickMessage from the owner's window procedure, or the
     // waitable timer signalled in the program's loop.
@@ -126,7 +125,11 @@ private:
     std::int64_t nowNs() const;
     void start();
     void arm(std::int64_t inNs);
-    void waitUntilDeadline();
+    void waitUntilDeadline(std::int64_t now);
+
+    // NtDelayExecution: a sleep without an object.
+    using DelayExecution = LONG(WINAPI*)(BOOLEAN alertable, LARGE_INTEGER* timeout);
+    static DelayExecution InProcessSleep();
 
     HWND owner_;
     std::int64_t intervalNs_;
