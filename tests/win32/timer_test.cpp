@@ -101,14 +101,19 @@ protected:
 };
 
 // In the program's loop the ticks come without a tick message, each a whole
-// interval after the previous one ended, and none while another runs.
+// interval after the previous one ended, and none while another runs; what
+// a tick posts is taken before the next tick.
 TEST_F(ProgramLoop, TakesTheTicksItselfAWholeIntervalApart)
 {
     std::vector<double> starts, ends;
     int depth = 0;
     int deepest = 0;
+    int stillQueued = 0;  // ticks that found the previous tick's message in the queue
     form.Timer1->OnTimer = [&] {
         deepest = std::max(deepest, ++depth);
+        MSG queued;
+        stillQueued += PeekMessageW(&queued, form.handle(), WM_APP, WM_APP, PM_NOREMOVE) ? 1 : 0;
+        PostMessageW(form.handle(), WM_APP, 0, 0);
         starts.push_back(Seconds());
         if (starts.size() == 20)
             PostQuitMessage(0);
@@ -123,6 +128,7 @@ TEST_F(ProgramLoop, TakesTheTicksItselfAWholeIntervalApart)
     ASSERT_EQ(starts.size(), 20u);
     EXPECT_EQ(tickMessages.count(), 0);
     EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(stillQueued, 0);
     EXPECT_GE(starts[0] - on, 0.009999);
     for (std::size_t i = 1; i < starts.size(); ++i)
         EXPECT_GE(starts[i] - ends[i - 1], 0.009999) << "tick " << i;

@@ -103,7 +103,12 @@ void TApplication::Handle(MSG& msg)
 }
 
 // Waits on the readout's timer and the messages at once: an expiry runs the
-// tick from here, without a message (see ui/win32/timer.h).
+// tick from here, without a message (see ui/win32/timer.h). After a tick the
+// loop waits again at once rather than looking for messages first: the wait
+// returns at once for any message already queued (MWMO_INPUTAVAILABLE), a
+// quit the tick posted among them, and the timer, armed anew for the next
+// interval, is not due then. A tick costs one look into the queue less (a
+// wineserver call under wine).
 int TApplication::Run()
 {
     TTimer* timer = TimerOfThisThread();
@@ -118,9 +123,8 @@ int TApplication::Run()
             return 1;
         if (waitOnTimer && woken == WAIT_OBJECT_0) {
             // As from the window procedure: nothing escapes into the loop.
-            // Then the messages, before the next wait: a quit the tick posted
-            // is seen at once, not after another interval.
             Dispatch([timer] { timer->expired(); });
+            continue;
         }
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT)
