@@ -55,9 +55,10 @@ TEST_P(LabelSize, IsWhatQtsOwnLabelAsksFor)
     font.setPixelSize(f.pixels);
     font.setBold(f.bold);
 
+    ui::CaptionMetricsCache captionMetrics;
     QWidget parent;
     for (const Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight}) {
-        auto* label = new ui::TLabel(&parent, align);
+        auto* label = new ui::TLabel(&parent, align, captionMetrics);
         label->setGeometry(100, 10, 10, 10);
         label->setFont(font);
         QLabel reference;

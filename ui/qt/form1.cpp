@@ -85,7 +85,7 @@ QWidget* TForm1::create(const Control& c, QWidget* parent)
     QWidget* widget = nullptr;
     switch (c.kind) {
     case Kind::Label: {
-        auto* label = new TLabel(parent, c.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft);
+        auto* label = new TLabel(parent, c.align == Align::Right ? Qt::AlignRight : Qt::AlignLeft, captionMetrics_);
         label->setGeometry(c.left, c.top, c.width, c.height);
         label->setFont(ToQFont(c.font, font()));
         label->setFontPixelHeight(c.font.height);

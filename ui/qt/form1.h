@@ -62,7 +62,7 @@ private:
     QWidget* create(const Control& c, QWidget* parent);
     void setTabOrder();
 
-
+    CaptionMetricsCache captionMetrics_;  // of the fonts of the window's labels
     Form1Handlers handlers_;
     bool activated_ = false;
     bool closeAccepted_ = false;  // the close turn has run: the window closes

@@ -54,16 +54,14 @@ public:
 
 }  // namespace
 
-const CaptionMetrics& CaptionMetrics::of(const QFont& font)
+const CaptionMetrics& CaptionMetricsCache::of(const QFont& font)
 {
-    // A handful of fonts in a run: the value fonts in two sizes, the others.
-    static std::vector<std::pair<QString, std::unique_ptr<CaptionMetrics>>> known;
     const QString key = font.key();
-    for (const auto& [k, metrics] : known)
+    for (const auto& [k, metrics] : known_)
         if (k == key)
             return *metrics;
-    known.emplace_back(key, std::unique_ptr<CaptionMetrics>(new CaptionMetrics(font)));
-    return *known.back().second;
+    known_.emplace_back(key, std::make_unique<CaptionMetrics>(font));
+    return *known_.back().second;
 }
 
 CaptionMetrics::CaptionMetrics(const QFont& font)
@@ -98,7 +96,8 @@ qreal CaptionMetrics::numberWidth(const QString& caption) const
     return caption.isEmpty() ? 0 : width + overhang_;
 }
 
-TLabel::TLabel(QWidget* parent, Qt::Alignment alignment) : QLabel(parent)
+TLabel::TLabel(QWidget* parent, Qt::Alignment alignment, CaptionMetricsCache& metrics)
+    : QLabel(parent), metricsOfFonts_(metrics)
 {
     setAlignment(alignment | Qt::AlignVCenter);
     setTextFormat(Qt::PlainText);
@@ -144,7 +143,7 @@ void TLabel::setHint(const QString& hint, int durationMs)
 QSize TLabel::textSize() const
 {
     if (metrics_ == nullptr)
-        metrics_ = &CaptionMetrics::of(font());
+        metrics_ = &metricsOfFonts_.of(font());
     const QString caption = text();
     qreal width = metrics_->numberWidth(caption);
     if (width < 0) {

@@ -25,7 +25,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -36,10 +39,11 @@ namespace ui {
 // its advance (the 4 of Arial bold by a pixel): whatever its last digit, the
 // text fits, and a moving value keeps its label's size while its number of
 // digits stays, so the label is neither resized nor moved on every tick.
-// Taken once per font and shared by all labels in that font.
+// Taken once per font (CaptionMetricsCache) and shared by all labels of a
+// window in that font.
 class CaptionMetrics {
 public:
-    static const CaptionMetrics& of(const QFont& font);
+    explicit CaptionMetrics(const QFont& font);
 
     int lineHeight() const { return lineHeight_; }
     // The width of a number caption, or -1 when it must be shaped to tell.
@@ -48,17 +52,27 @@ public:
 private:
     static constexpr std::u16string_view kChars = u"0123456789,.-+E";
 
-    explicit CaptionMetrics(const QFont& font);
-
     int lineHeight_ = 0;
     bool kernFree_ = false;
     std::array<qreal, kChars.size()> advance_{};
     qreal overhang_ = 0;  // the most any of the characters reaches past its advance
 };
 
+// The caption metrics of the fonts the labels of one window use: a handful
+// (the value fonts in two sizes, the others), each taken once and kept as
+// long as the window. The window owns it; its labels only read it while
+// they size themselves, never while they are destroyed.
+class CaptionMetricsCache {
+public:
+    const CaptionMetrics& of(const QFont& font);
+
+private:
+    std::vector<std::pair<QString, std::unique_ptr<CaptionMetrics>>> known_;
+};
+
 class TLabel : public QLabel {
 public:
-    TLabel(QWidget* parent, Qt::Alignment alignment);
+    TLabel(QWidget* parent, Qt::Alignment alignment, CaptionMetricsCache& metrics);
 
     void setCaption(const QString& caption);
     // Font size in points, as the readout sets it; the pixel height for
@@ -83,6 +97,7 @@ protected:
 private:
     void autoSize();
     int fontSize_ = 0;
+    CaptionMetricsCache& metricsOfFonts_;
     mutable const CaptionMetrics* metrics_ = nullptr;  // of the current font
 };
 
