@@ -134,6 +134,33 @@ TEST_F(ProgramLoop, TakesTheTicksItselfAWholeIntervalApart)
         EXPECT_GE(starts[i] - ends[i - 1], 0.009999) << "tick " << i;
 }
 
+// A tick that switches the timer off and on again early and then runs past
+// the interval that started: the next expiry has passed before the loop
+// waits again, and what the tick posted is still taken before the next tick.
+TEST_F(ProgramLoop, TakesWhatATickPostedBeforeAnOverdueTick)
+{
+    int ticks = 0;
+    int stillQueued = 0;  // ticks that found the previous tick's message in the queue
+    form.Timer1->OnTimer = [&] {
+        MSG queued;
+        stillQueued += PeekMessageW(&queued, form.handle(), WM_APP, WM_APP, PM_NOREMOVE) ? 1 : 0;
+        if (++ticks == 5) {
+            PostQuitMessage(0);
+            return;
+        }
+        form.setTimerEnabled(false);
+        form.setTimerEnabled(true);
+        PostMessageW(form.handle(), WM_APP, 0, 0);
+        Sleep(15);
+    };
+    form.setTimerEnabled(true);
+    ASSERT_TRUE(RunUntilQuit());
+    form.setTimerEnabled(false);
+
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(stillQueued, 0);
+}
+
 // A box opened by a click inside the program's loop runs a loop of its own:
 // the ticks go on there, as messages, and after it in the program's loop
 // again, without messages.

@@ -94,6 +94,18 @@ TApplication::TApplication()
     InitCommonControlsEx(&controls);
 }
 
+// Handles the queued messages; a quit ends that and gives its exit code.
+std::optional<int> TApplication::TakeQueuedMessages()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT)
+            return static_cast<int>(msg.wParam);
+        Handle(msg);
+    }
+    return std::nullopt;
+}
+
 void TApplication::Handle(MSG& msg)
 {
     if (TForm1* form = TForm1::Of(msg.hwnd); form && form->preTranslate(msg))
@@ -108,13 +120,18 @@ void TApplication::Handle(MSG& msg)
 // returns at once for any message already queued (MWMO_INPUTAVAILABLE), a
 // quit the tick posted among them, and the timer, armed anew for the next
 // interval, is not due then. A tick costs one look into the queue less (a
-// wineserver call under wine).
+// wineserver call under wine). Only when the next expiry has passed before
+// the wait (a tick that ran past the interval it started, or the loop held
+// up meanwhile) would the wait hand over the timer first: then the messages
+// go first.
 int TApplication::Run()
 {
     TTimer* timer = TimerOfThisThread();
     const TTimer::ProgramLoop takesTheTicks(timer);
-    MSG msg;
     for (;;) {
+        if (timer && !timer->threadWaits() && timer->overdue())
+            if (const std::optional<int> quit = TakeQueuedMessages())
+                return *quit;
         const bool waitOnTimer = timer && !timer->threadWaits();
         const HANDLE waitable = waitOnTimer ? timer->waitable() : nullptr;
         const DWORD woken = MsgWaitForMultipleObjectsEx(waitOnTimer ? 1 : 0, waitOnTimer ? &waitable : nullptr,
@@ -126,11 +143,8 @@ int TApplication::Run()
             Dispatch([timer] { timer->expired(); });
             continue;
         }
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
-                return static_cast<int>(msg.wParam);
-            Handle(msg);
-        }
+        if (const std::optional<int> quit = TakeQueuedMessages())
+            return *quit;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ui/dispatch.h"
@@ -43,6 +44,9 @@ public:
     // One message, as the loop handles it: the window of the message's
     // control sees it first (hints, the Tab key).
     static void Handle(MSG& msg);
+
+private:
+    static std::optional<int> TakeQueuedMessages();
 };
 
 }  // namespace ui

@@ -84,6 +84,9 @@ public:
     // What the program's message loop waits on beside its messages while it
     // takes the expiries itself.
     HANDLE waitable() const { return waitable_; }
+    // Whether the expiry waited for has passed already: a wait would hand
+    // over the timer before any message.
+    bool overdue() const { return armed_ && nowNs() >= expiryNs_; }
 
     // While one lives, the program's loop (TApplication::Run) takes the
     // expiries itself, unless another loop runs inside it.
