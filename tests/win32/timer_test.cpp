@@ -74,6 +74,14 @@ void CALLBACK QuitLoop(HWND, UINT, UINT_PTR, DWORD)
     PostQuitMessage(7);
 }
 
+// Whether a WM_APP posted to the window waits in the queue (the ticks post
+// one each to see that the loop takes it before the next tick).
+bool PostedMessageQueued(HWND window)
+{
+    MSG queued;
+    return PeekMessageW(&queued, window, WM_APP, WM_APP, PM_NOREMOVE);
+}
+
 class ProgramLoop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -111,8 +119,7 @@ TEST_F(ProgramLoop, TakesTheTicksItselfAWholeIntervalApart)
     int stillQueued = 0;  // ticks that found the previous tick's message in the queue
     form.Timer1->OnTimer = [&] {
         deepest = std::max(deepest, ++depth);
-        MSG queued;
-        stillQueued += PeekMessageW(&queued, form.handle(), WM_APP, WM_APP, PM_NOREMOVE) ? 1 : 0;
+        stillQueued += PostedMessageQueued(form.handle()) ? 1 : 0;
         PostMessageW(form.handle(), WM_APP, 0, 0);
         starts.push_back(Seconds());
         if (starts.size() == 20)
@@ -142,8 +149,7 @@ TEST_F(ProgramLoop, TakesWhatATickPostedBeforeAnOverdueTick)
     int ticks = 0;
     int stillQueued = 0;  // ticks that found the previous tick's message in the queue
     form.Timer1->OnTimer = [&] {
-        MSG queued;
-        stillQueued += PeekMessageW(&queued, form.handle(), WM_APP, WM_APP, PM_NOREMOVE) ? 1 : 0;
+        stillQueued += PostedMessageQueued(form.handle()) ? 1 : 0;
         if (++ticks == 5) {
             PostQuitMessage(0);
             return;

@@ -150,14 +150,9 @@ int TApplication::Run()
 
 void TApplication::ProcessMessages()
 {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        Handle(msg);
-    }
+    // A quit is left for the loop that runs this one.
+    if (const std::optional<int> quit = TakeQueuedMessages())
+        PostQuitMessage(*quit);
 }
 
 }  // namespace ui
