@@ -59,6 +59,25 @@ TEST_F(Win32Window, FontsAreDrawnInTheirOwnFaceOrItsStandIn)
     EXPECT_TRUE(arial == L"Arial" || arial == L"Liberation Sans") << common::Utf8(arial);
 }
 
+// The labels are Windows' own static controls (their class takes STATIC's
+// window procedure), each with a device context of its own: a value label
+// repaints on every tick, and a DC from the system's cache would first have
+// to work out again where the label may draw.
+TEST_F(Win32Window, LabelsAreStaticControlsWithADeviceContextOfTheirOwn)
+{
+    WNDCLASSEXW staticClass{};
+    staticClass.cbSize = sizeof staticClass;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, L"STATIC", &staticClass));
+    std::vector<ui::TLabel*> labels{form.USB_DEVICE, form.Label12, form.Label13, form.Label14,
+                                    form.Label15,    form.Label16, form.Label17, form.Inkrementwert_label};
+    labels.insert(labels.end(), form.Anzeige.begin(), form.Anzeige.end());
+    for (const ui::TLabel* label : labels) {
+        EXPECT_EQ(GetClassLongPtrW(label->handle(), GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(staticClass.lpfnWndProc))
+            << label->name();
+        EXPECT_TRUE(GetClassLongPtrW(label->handle(), GCL_STYLE) & CS_OWNDC) << label->name();
+    }
+}
+
 // ---------------------------------------------------------------- labels beneath
 
 // A value label grown over the buttons of its row lies beneath them in the

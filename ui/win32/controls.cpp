@@ -39,6 +39,26 @@ void SetFont(HWND hwnd, HFONT font)
     SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
+// The labels' class: Windows' own STATIC, each label with a device context
+// of its own (CS_OWNDC). A value label repaints on every tick; with a DC from
+// the system's cache a repaint may first have to work out again where the
+// label may draw (under wine, in this window, a wineserver call for every
+// label on every tick). STATIC itself where the class cannot be made.
+const wchar_t* LabelClass()
+{
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        if (!GetClassInfoExW(nullptr, L"STATIC", &wc))
+            return ATOM{0};
+        wc.style = (wc.style & ~CS_PARENTDC) | CS_OWNDC;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TLabel";
+        return RegisterClassExW(&wc);
+    }();
+    return atom ? MAKEINTATOM(atom) : L"STATIC";
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- FontCache
@@ -157,7 +177,7 @@ TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
 {
     // A STATIC without SS_NOTIFY answers hit tests with HTTRANSPARENT.
     const DWORD align = rightAligned_ ? SS_RIGHT : SS_LEFTNOWORDWRAP;
-    attach(Create(L"STATIC", align | SS_NOPREFIX, 0, parent, row, caption_), row);
+    attach(Create(LabelClass(), align | SS_NOPREFIX, 0, parent, row, caption_), row);
     place(fonts);
     if (row.showHint) {
         hints_.addArea(parent, hwnd_, common::Wide(row.hint));
