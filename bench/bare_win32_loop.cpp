@@ -1,9 +1,10 @@
 // bare_win32_loop MODE [SECONDS]: the yardstick for the Windows readout's
-// tick rate and CPU use. A plain Win32 program with a maximised window,
-// eight right-aligned STATIC labels in the readout's value font (Arial bold,
-// 25 pixels) and a 10 ms SetTimer restarted after each tick, under a 1 ms
-// system clock, run for SECONDS (default 10); it prints its ticks per second
-// at the end.
+// tick rate and CPU use, the counterpart of bare_qt_loop. A plain Win32
+// program with a maximised window, eight right-aligned STATIC labels in the
+// font the readout shows its values in (Arial bold, 30 points: 40 pixels at
+// 96 dpi, which every connected tick sets) and a 10 ms SetTimer restarted
+// after each tick, under a 1 ms system clock, run for SECONDS (default 10);
+// it prints its ticks per second at the end.
 //
 //   idle    the tick does nothing
 //   labels  the tick sets the texts of the eight labels to new numbers
@@ -105,7 +106,7 @@ int main(int argc, char** argv)
     RegisterClassExW(&wc);
     const HWND window = CreateWindowExW(0, wc.lpszClassName, L"bare Win32 loop", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                         CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, wc.hInstance, nullptr);
-    const HFONT valueFont = CreateFontW(-25, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    const HFONT valueFont = CreateFontW(-40, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
     Loop loop;
     loop.labels = labels;
