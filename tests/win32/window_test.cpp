@@ -68,14 +68,17 @@ TEST_F(Win32Window, LabelsAreStaticControlsWithADeviceContextOfTheirOwn)
     WNDCLASSEXW staticClass{};
     staticClass.cbSize = sizeof staticClass;
     ASSERT_TRUE(GetClassInfoExW(nullptr, L"STATIC", &staticClass));
-    std::vector<ui::TLabel*> labels{form.USB_DEVICE, form.Label12, form.Label13, form.Label14,
-                                    form.Label15,    form.Label16, form.Label17, form.Inkrementwert_label};
-    labels.insert(labels.end(), form.Anzeige.begin(), form.Anzeige.end());
-    for (const ui::TLabel* label : labels) {
-        EXPECT_EQ(GetClassLongPtrW(label->handle(), GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(staticClass.lpfnWndProc))
-            << label->name();
-        EXPECT_TRUE(GetClassLongPtrW(label->handle(), GCL_STYLE) & CS_OWNDC) << label->name();
+    int labels = 0;
+    for (const ui::Control& row : ui::Form1Controls()) {
+        if (row.kind != ui::Kind::Label)
+            continue;
+        ++labels;
+        const HWND label = form.control(row.name)->handle();
+        EXPECT_EQ(GetClassLongPtrW(label, GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(staticClass.lpfnWndProc))
+            << row.name;
+        EXPECT_TRUE(GetClassLongPtrW(label, GCL_STYLE) & CS_OWNDC) << row.name;
     }
+    EXPECT_EQ(labels, 16);
 }
 
 // ---------------------------------------------------------------- labels beneath
