@@ -16,7 +16,7 @@ void SetDefaults(measure::State& s, measure::Controls& c)
 {
     measure::SetChannelDefaults(s);
     for (int ch = 0; ch < measure::kChannels; ++ch)
-        c.setPeriodText(ch, common::FloatToStr(s.Periodenlaenge_double[ch]));
+        c.setPeriodText(ch, common::FloatToStr(s.Periodenlaenge_double[ch], s.FormatSettings));
 }
 
 // Resolves the four entry points; all or none.

@@ -71,9 +71,10 @@ BENCHMARK(BM_Tick);
 
 void BM_FloatToStrF(benchmark::State& bench)
 {
+    const common::TFormatSettings settings;  // the decimal point, as the ticks' state has it
     double value = 123456.789;
     for (auto _ : bench) {
-        std::string text = common::FloatToStrF(value, 18, 3);
+        std::string text = common::FloatToStrF(value, 18, 3, settings);
         benchmark::DoNotOptimize(text);
         value += 0.001;
     }

@@ -255,9 +255,9 @@ int main(int, char** argv)
     int argc = 1;
     char* args[] = {argv[0], nullptr};
 
-    const auto application = app::StartUp(argc, args);
-
     measure::State state;
+    const auto application = app::StartUp(argc, args, state);
+
     ui::TForm1 form(state);
     app::BindWindowEvents(form, state);
     StampedControls controls(form);

@@ -211,8 +211,9 @@ void Findings::Identify(const Done& done)
         if (const measure::Model* model = measure::FindModel(pid))
             modelName = model->name;
         if (common::fp::eq(state, 1)) {
-            const std::string header =
-                measure::HeaderLine(modelName, measure::VersionText(version), measure::ProductIdText(pid));
+            // The check's texts keep the full stop, whatever the user's locale.
+            const std::string header = measure::HeaderLine(
+                modelName, measure::VersionText(version, common::TFormatSettings{}), measure::ProductIdText(pid));
             if (std::find(headers.begin(), headers.end(), header) == headers.end())
                 headers.push_back(header);
         }

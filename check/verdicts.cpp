@@ -80,7 +80,8 @@ const char* StateMeaning(double state)
 std::string VersionMeaning(double version)
 {
     try {
-        return measure::VersionText(version);
+        // The check's texts keep the full stop, whatever the user's locale.
+        return measure::VersionText(version, common::TFormatSettings{});
     } catch (const common::Failure& failure) {
         return failure.what();
     }

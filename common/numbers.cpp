@@ -82,14 +82,14 @@ std::string specialText(double value) {
     return {};
 }
 
-std::string generalText(double value, int precision) {
+std::string generalText(double value, int precision, const TFormatSettings& settings) {
     if (auto special = specialText(value); !special.empty())
         return special;
     Decimal d = decimal18(value);
     roundTo(d, precision);
     if (d.digits.empty())
         return "0";
-    const std::string sep = Utf8(FormatSettings.DecimalSeparator);
+    const std::string sep = Utf8(settings.DecimalSeparator);
     const std::string& digits = d.digits;
     const int n = static_cast<int>(digits.size());
     const int e = d.exponent;
@@ -144,7 +144,7 @@ std::string Utf8(char32_t c) {
     return out;
 }
 
-std::string FloatToStrF(double value, int precision, int digits) {
+std::string FloatToStrF(double value, int precision, int digits, const TFormatSettings& settings) {
     if (auto special = specialText(value); !special.empty())
         return special;
     if (precision < 1)
@@ -161,7 +161,7 @@ std::string FloatToStrF(double value, int precision, int digits) {
         roundTo(d, std::min(precision, d.exponent + digits));
         // Too many digits before the separator for the fixed form.
         if (!d.digits.empty() && d.exponent > precision)
-            return generalText(value, precision);
+            return generalText(value, precision, settings);
     }
 
     const int e = d.digits.empty() ? 0 : d.exponent;
@@ -176,14 +176,14 @@ std::string FloatToStrF(double value, int precision, int digits) {
             out += digitAt(i);
     }
     if (digits > 0) {
-        out += Utf8(FormatSettings.DecimalSeparator);
+        out += Utf8(settings.DecimalSeparator);
         for (int i = 0; i < digits; ++i)
             out += digitAt(e + i);
     }
     return out;
 }
 
-std::string FloatToStr(double value) { return generalText(value, 15); }
+std::string FloatToStr(double value, const TFormatSettings& settings) { return generalText(value, 15, settings); }
 
 std::string IntToHex(std::int64_t value, int digits) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -216,7 +216,7 @@ double Int(double value) { return std::trunc(value); }
 
 double Frac(double value) { return fp::store(fp::sub(value, Int(value))); }
 
-bool TextToExtended(const std::string& text, long double& value) {
+bool TextToExtended(const std::string& text, long double& value, const TFormatSettings& settings) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n && text[i] == ' ')
@@ -239,7 +239,7 @@ bool TextToExtended(const std::string& text, long double& value) {
     digits.append(text, intStart, i - intStart);
 
     bool separator = false;
-    const std::string sep = Utf8(FormatSettings.DecimalSeparator);
+    const std::string sep = Utf8(settings.DecimalSeparator);
     if (text.compare(i, sep.size(), sep) == 0) {
         separator = true;
         i += sep.size();
@@ -280,9 +280,9 @@ bool TextToExtended(const std::string& text, long double& value) {
     return DecimalToExtended(negative, digits, exponent, value);
 }
 
-double StrToFloat(const std::string& text) {
+double StrToFloat(const std::string& text, const TFormatSettings& settings) {
     long double value = 0;
-    if (!TextToExtended(text, value))
+    if (!TextToExtended(text, value, settings))
         throw Failure(convertError(text));
     return fp::store(value);
 }

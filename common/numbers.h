@@ -1,7 +1,8 @@
 // Number texts, whole-number helpers and number parsing.
 //
-// Every number text and every parse uses the one module-level FormatSettings,
-// never the C library's locale (Qt calls setlocale at start, so printf and
+// Every number text and every parse takes the number settings it uses as a
+// parameter (the program's are measure::State::FormatSettings), never the C
+// library's locale (Qt calls setlocale at start, so printf and
 // strtod would follow the user's locale behind our back).
 //
 // Texts are UTF-8 std::strings.
@@ -15,21 +16,20 @@ namespace common {
 struct TFormatSettings {
     char32_t DecimalSeparator = U'.';
     char32_t ThousandSeparator = U',';
+    friend bool operator==(const TFormatSettings&, const TFormatSettings&) = default;
 };
 
-// The program's number settings. GetFormatSettings fills them from the
-// user's regional settings (the LC_NUMERIC / LC_ALL / LANG locale): the first
+// The number settings of the user's regional settings (the LC_NUMERIC /
+// LC_ALL / LANG locale; the user's regional settings on Windows): the first
 // character of the locale's decimal symbol, "." when it gives none.
 //
-// GetFormatSettings is the one writer in the program, and it runs on the
-// window's thread only: once at start-up before the window exists
-// (app/*/main.cpp), and again when the user changes the regional settings
-// (the window's locale-change event, WM_SETTINGCHANGE "intl" on Windows),
-// between two ticks. Everything else only reads them; the still display
-// compares the decimal separator with its last evaluation's, so a change
-// shows from the next tick on. (Tests set them to the case they test.)
-extern TFormatSettings FormatSettings;
-void GetFormatSettings();
+// The program keeps them in its state (measure::State::FormatSettings) and
+// fills them on the window's thread only: once at start-up before the window
+// exists (app/*/), and again when the user changes the regional settings (the
+// window's locale-change event, WM_SETTINGCHANGE "intl" on Windows), between
+// two ticks. The still display compares the decimal separator with its last
+// evaluation's, so a change shows from the next tick on.
+TFormatSettings GetFormatSettings();
 
 // Fixed-point number text (fixed format, precision up to 18, 0..18 decimal
 // places): "-" for a negative result, the integer part without grouping,
@@ -37,11 +37,11 @@ void GetFormatSettings();
 // Falls back to the general text with `precision` significant digits when the
 // rounded value has more than `precision` digits before the separator.
 // NaN gives "NAN", infinities "INF" and "-INF". Never a minus zero.
-std::string FloatToStrF(double value, int precision, int digits);
+std::string FloatToStrF(double value, int precision, int digits, const TFormatSettings& settings);
 
 // General number text: 15 significant digits, trailing zeros dropped,
 // positional for decimal exponents -3..15, else scientific ("1E-5", "1,5E20").
-std::string FloatToStr(double value);
+std::string FloatToStr(double value, const TFormatSettings& settings);
 
 // Upper-case hexadecimal of the value taken as unsigned 64 bits, padded with
 // zeros to at least `digits` characters, never shortened.
@@ -57,17 +57,17 @@ double Int(double value);
 double Frac(double value);
 
 // Converts a text to a number: blanks, optional sign, digits with an optional
-// decimal separator (FormatSettings.DecimalSeparator only), optional exponent
+// decimal separator (settings.DecimalSeparator only), optional exponent
 // (digits read while the exponent so far is below 500; a mark without digits
 // counts as exponent 0), blanks. Converted in
 // extended precision, then stored as double: a number beyond the double range
 // raises "Gleitkommaüberlauf"; a text that does not match, or a number beyond
 // the extended range, raises "'<text>' ist kein gültiger Gleitkommawert".
-double StrToFloat(const std::string& text);
+double StrToFloat(const std::string& text, const TFormatSettings& settings);
 
 // The conversion alone, before the store: returns false when the text does
 // not match the syntax or the number is beyond the extended range.
-bool TextToExtended(const std::string& text, long double& value);
+bool TextToExtended(const std::string& text, long double& value, const TFormatSettings& settings);
 
 // The UTF-8 encoding of one character.
 std::string Utf8(char32_t c);

@@ -24,7 +24,7 @@ using common::fp::sub;
 // ui/dispatch.cpp) catches it and shows it in the error box.
 void TakePeriodLength(State& s, int ch, const std::string& typed)
 {
-    s.Periodenlaenge_double[ch] = common::StrToFloat(typed);
+    s.Periodenlaenge_double[ch] = common::StrToFloat(typed, s.FormatSettings);
 }
 
 // Subtracts the working value the last tick left from the offset, so that the

@@ -95,12 +95,13 @@ void ShowError(Controls& c, int ch, const char* text)
 
 // The channel's value text, made again only when the value, its decimal
 // places or the decimal separator changed since the last one.
-const std::string& FormatValue(ValueText& t, double value, std::int32_t digits)
+const std::string& FormatValue(ValueText& t, double value, std::int32_t digits,
+                               const common::TFormatSettings& settings)
 {
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    const char32_t separator = common::FormatSettings.DecimalSeparator;
+    const char32_t separator = settings.DecimalSeparator;
     if (bits != t.value || digits != t.digits || separator != t.separator) {
-        t.text = common::FloatToStrF(value, kValuePrecision, digits);
+        t.text = common::FloatToStrF(value, kValuePrecision, digits, settings);
         t.value = bits;
         t.digits = digits;
         t.separator = separator;
@@ -113,7 +114,7 @@ void ShowValue(State& s, Controls& c, int ch)
     c.setStatusColour(ch, kStatusGreen);
     c.setValueFontSize(ch, kValueFontSize);
     s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.nullpunkt[ch])));
-    s.Zaehler_str[ch] = FormatValue(s.valueText[ch], s.Periodensensorwert[ch], s.Nachkommastellen[ch]);
+    s.Zaehler_str[ch] = FormatValue(s.valueText[ch], s.Periodensensorwert[ch], s.Nachkommastellen[ch], s.FormatSettings);
     s.Zaehler_double[ch] = s.Periodensensorwert[ch];
     c.setValueCaption(ch, s.Zaehler_str[ch]);
 }
@@ -159,7 +160,7 @@ EvaluationInputs InputsOf(const State& s)
         in.decimalPlaces[ch] = s.Nachkommastellen[ch];
     }
     in.productId = bits(s.PID);
-    in.decimalSeparator = common::FormatSettings.DecimalSeparator;
+    in.decimalSeparator = s.FormatSettings.DecimalSeparator;
     return in;
 }
 

@@ -48,8 +48,9 @@ void ForgetLastEvaluation(State& s);
 std::string HeaderLine(const std::string& USB_Geraet, const std::string& USB_Version_str,
                        const std::string& HexString);
 // USB version, delivered as major * 100 + minor: 209 gives "2.09", 1234
-// gives "12.34". The dot is part of the text, whatever the locale.
-std::string VersionText(double USB_Version_double);
+// gives "12.34". The dot is part of the text, whatever the locale; a
+// fractional part of either number is written with the settings' separator.
+std::string VersionText(double USB_Version_double, const common::TFormatSettings& settings);
 // The low 16 bits of the rounded product id as four upper-case hexadecimal
 // digits: 62166 gives "F2D6", 70000 gives "1170".
 std::string ProductIdText(double PID);

@@ -1,6 +1,7 @@
 // The state of the running program: the channel slots the device library
 // writes, the per-channel settings of the eight display channels, the device
-// identification and header texts, and the library binding.
+// identification and header texts, the number settings and the library
+// binding.
 //
 // Families of eight or twelve are arrays indexed from 0: index ch holds
 // channel (or slot) ch + 1, so Periodensensorwert[3] is slot 4.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/numbers.h"
 #include "device/library.h"
 
 namespace measure {
@@ -89,6 +91,11 @@ struct State {
     std::string HexString;
     std::string USB_ID_Str;
     std::int32_t mUSB_Device_verbunden1 = 0;  // long bool: 0 or -1
+
+    // The number settings every number text and parse of the program uses:
+    // the user's regional settings (common::GetFormatSettings), taken before
+    // the window exists and again when the user changes them.
+    common::TFormatSettings FormatSettings;
 
     // Library binding.
     device::ModuleHandle SetupApiLib = 0;

@@ -64,7 +64,7 @@ void BuildHeader(State& s, Controls& c, const TickValues& t)
 {
     for (int ch = 0; ch < kChannels; ++ch)
         c.setRefEnabled(ch, true);
-    s.USB_Version_str = VersionText(t.USB_Version_double);
+    s.USB_Version_str = VersionText(t.USB_Version_double, s.FormatSettings);
     s.HexString = ProductIdText(s.PID);
     s.USB_ID_Str = HeaderLine(s.USB_Geraet, s.USB_Version_str, s.HexString);
     c.setHeaderCaption(s.USB_ID_Str);
@@ -100,13 +100,13 @@ void ResetDisconnected(State& s, Controls& c)
 // std::fmod gives minor exactly for every v; v - minor is then a multiple of
 // 100, exact in the 64-bit mantissa for |v| < 2^64, and so is its quotient,
 // which is stored, like any value, as a double.
-std::string VersionText(double USB_Version_double)
+std::string VersionText(double USB_Version_double, const common::TFormatSettings& settings)
 {
     namespace fp = common::fp;
     const fp::Extended v = fp::load(USB_Version_double);
     const double minor = std::fmod(USB_Version_double, 100.0);
     const double major = fp::store(fp::div(fp::sub(v, minor), 100));
-    return common::FloatToStr(major) + (gt(minor, 9) ? "." : ".0") + common::FloatToStr(minor);
+    return common::FloatToStr(major, settings) + (gt(minor, 9) ? "." : ".0") + common::FloatToStr(minor, settings);
 }
 
 std::string HeaderLine(const std::string& USB_Geraet, const std::string& USB_Version_str,

@@ -84,7 +84,10 @@ struct TickStats {
 
 class Reader {
 public:
-    explicit Reader(const reader::Options& o) : o_(o) {}
+    Reader(const reader::Options& o, const common::TFormatSettings& settings) : o_(o)
+    {
+        state_.FormatSettings = settings;
+    }
 
     int run()
     {
@@ -218,11 +221,11 @@ private:
 int main(int argc, char** argv)
 {
     common::fp::UseProgramControlWords();
-    common::GetFormatSettings();
+    const common::TFormatSettings settings = common::GetFormatSettings();
 
     reader::Options options;
     std::string why;
-    if (!reader::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options, why)) {
+    if (!reader::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), settings, options, why)) {
         Say(why + " (see --help)");
         return 2;
     }
@@ -234,5 +237,5 @@ int main(int argc, char** argv)
         std::printf("%s %s\n", kName, VELMORIX_VERSION);
         return 0;
     }
-    return Reader(options).run();
+    return Reader(options, settings).run();
 }

@@ -104,7 +104,7 @@ bool Seconds(const std::string& text, double& seconds)
            seconds > 0;
 }
 
-bool Period(const std::string& text, PeriodSetting& period, std::string& why)
+bool Period(const std::string& text, const common::TFormatSettings& settings, PeriodSetting& period, std::string& why)
 {
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos || !Channel(text.substr(0, equals), period.ch)) {
@@ -113,7 +113,7 @@ bool Period(const std::string& text, PeriodSetting& period, std::string& why)
     }
     period.text = text.substr(equals + 1);
     try {
-        common::StrToFloat(period.text);
+        common::StrToFloat(period.text, settings);
     } catch (const std::exception& e) {
         why = "--period " + text.substr(0, equals) + ": " + e.what();
         return false;
@@ -135,7 +135,8 @@ constexpr std::string_view kValueOptions[] = {"--format",   "--interval", "--cou
                                               "--channels", "--decimals", "--period", "--reference",
                                               "--output"};
 
-bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& why)
+bool ParseOptions(const std::vector<std::string>& args, const common::TFormatSettings& settings, Options& o,
+                  std::string& why)
 {
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -207,7 +208,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.decimals = static_cast<int>(n);
         } else if (name == "--period") {
             PeriodSetting period;
-            if (!Period(value, period, why))
+            if (!Period(value, settings, period, why))
                 return false;
             o.periods.push_back(period);
         } else if (name == "--reference") {

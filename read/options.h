@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/numbers.h"
+
 namespace reader {
 
 enum class Format { Text, Csv, Jsonl };
@@ -35,9 +37,10 @@ inline constexpr int kMinIntervalMs = 10;
 
 // Reads the arguments after the program's name. A wrong command line gives
 // false and one line in `why`. A period length is read by the window's rules
-// (common::StrToFloat, the user's decimal separator) and rejected with the
-// window's error text.
-bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& why);
+// (common::StrToFloat with `settings`, the user's number settings) and
+// rejected with the window's error text.
+bool ParseOptions(const std::vector<std::string>& args, const common::TFormatSettings& settings, Options& o,
+                  std::string& why);
 
 // What --help prints.
 extern const char* const kHelpText;

@@ -72,6 +72,11 @@ public:
         turns_.run([this, ch, &key] { measure::PeriodenlaengeKeyPress(state_, controls_, ch, key); });
     }
 
+    // The user changed the regional settings: taken at once, and the number
+    // texts follow from the next tick on (the still display compares the
+    // separator with its last evaluation's).
+    void FormatSettingsChanged() { state_.FormatSettings = common::GetFormatSettings(); }
+
     // The window's own events (activation, close) run as turns too.
     OneCallAtATime& turns() { return turns_; }
 

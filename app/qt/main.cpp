@@ -12,9 +12,9 @@ int main(int, char** argv)
     int argc = 1;
     char* args[] = {argv[0], nullptr};
 
-    const auto application = app::StartUp(argc, args);
-
     measure::State state;
+    const auto application = app::StartUp(argc, args, state);
+
     ui::TForm1 Form1(state);
     app::BindWindowEvents(Form1, state);
     // Showing the main window gives it the focus and so activates it; where

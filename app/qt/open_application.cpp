@@ -67,10 +67,10 @@ std::unique_ptr<ui::TApplication> OpenApplication(int& argc, char** argv)
     return application;
 }
 
-std::unique_ptr<ui::TApplication> StartUp(int& argc, char** argv)
+std::unique_ptr<ui::TApplication> StartUp(int& argc, char** argv, measure::State& state)
 {
     common::fp::UseProgramControlWords();
-    common::GetFormatSettings();
+    state.FormatSettings = common::GetFormatSettings();
     auto application = OpenApplication(argc, argv);
     LoadFonts();
     return application;

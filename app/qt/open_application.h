@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "measure/state.h"
 #include "ui/qt/application.h"
 
 namespace app {
@@ -18,9 +19,10 @@ inline constexpr const char* kNoDisplayAdvice =
 std::unique_ptr<ui::TApplication> OpenApplication(int& argc, char** argv);
 
 // The program's start-up before its window: the floating-point control
-// words, the number settings, the application object (OpenApplication) and
-// the window's fonts. The program's main and the tools that run the program
-// as it runs (bench/tick_stamps) start alike through this.
-std::unique_ptr<ui::TApplication> StartUp(int& argc, char** argv);
+// words, the number settings (into `state`), the application object
+// (OpenApplication) and the window's fonts. The program's main and the tools
+// that run the program as it runs (bench/tick_stamps) start alike through
+// this.
+std::unique_ptr<ui::TApplication> StartUp(int& argc, char** argv, measure::State& state);
 
 }  // namespace app

@@ -17,10 +17,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     // The program reads no command line.
     common::fp::UseProgramControlWords();
-    common::GetFormatSettings();
+    measure::State state;
+    state.FormatSettings = common::GetFormatSettings();
     ui::TApplication application;
 
-    measure::State state;
     ui::TForm1 Form1(state);
     std::optional<app::FineTimerResolution> fineTimer;
     if (!Form1.Timer1->highResolution())

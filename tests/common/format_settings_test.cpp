@@ -11,7 +11,6 @@
 #include <string>
 
 #include "common/numbers.h"
-#include "separator_guard.h"
 #include "tests/support/compiled_locales.h"
 
 // glibc's newlocale keeps a small copy of LOCPATH per call when that variable
@@ -38,14 +37,12 @@ protected:
     }
 
     void SetUp() override {
-        saved_ = common::FormatSettings;
         setenv("LOCPATH", dir_.c_str(), 1);
         unsetenv("LC_ALL");
         unsetenv("LC_NUMERIC");
         unsetenv("LANG");
     }
     void TearDown() override {
-        common::FormatSettings = saved_;
         unsetenv("LOCPATH");
         unsetenv("LC_ALL");
         unsetenv("LC_NUMERIC");
@@ -59,17 +56,18 @@ protected:
     }
 
     static inline fs::path dir_;
-    common::TFormatSettings saved_;
+    // What the test's last GetFormatSettings gave.
+    common::TFormatSettings settings;
 };
 
 TEST_F(LocaleEnvironment, GermanGivesDecimalComma) {
     requireLocale("de_DE.UTF-8");
     setenv("LANG", "de_DE.UTF-8", 1);
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U',');
-    EXPECT_EQ(common::FormatSettings.ThousandSeparator, U'.');
-    EXPECT_EQ(common::FloatToStr(12.5), "12,5");
-    EXPECT_EQ(common::StrToFloat("12,5"), 12.5);
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U',');
+    EXPECT_EQ(settings.ThousandSeparator, U'.');
+    EXPECT_EQ(common::FloatToStr(12.5, settings), "12,5");
+    EXPECT_EQ(common::StrToFloat("12,5", settings), 12.5);
 }
 
 TEST_F(LocaleEnvironment, LcNumericOverridesLangAndLcAllOverridesBoth) {
@@ -77,12 +75,12 @@ TEST_F(LocaleEnvironment, LcNumericOverridesLangAndLcAllOverridesBoth) {
     requireLocale("en_US.UTF-8");
     setenv("LANG", "en_US.UTF-8", 1);
     setenv("LC_NUMERIC", "de_DE.UTF-8", 1);
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U',');
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U',');
     setenv("LC_ALL", "en_US.UTF-8", 1);
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'.');
-    EXPECT_EQ(common::FormatSettings.ThousandSeparator, U',');
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U'.');
+    EXPECT_EQ(settings.ThousandSeparator, U',');
 }
 
 // Separators beyond ASCII are decoded from UTF-8 to one character.
@@ -90,28 +88,26 @@ TEST_F(LocaleEnvironment, MultiByteSeparators) {
     requireLocale("ps_AF.UTF-8");
     requireLocale("fr_FR.UTF-8");
     setenv("LC_ALL", "ps_AF.UTF-8", 1);
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'\u066B');
-    EXPECT_EQ(common::FormatSettings.ThousandSeparator, U'\u066C');
-    EXPECT_EQ(common::FloatToStrF(1.5, 18, 2), "1\u066B" "50");
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U'\u066B');
+    EXPECT_EQ(settings.ThousandSeparator, U'\u066C');
+    EXPECT_EQ(common::FloatToStrF(1.5, 18, 2, settings), "1\u066B" "50");
     setenv("LC_ALL", "fr_FR.UTF-8", 1);
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U',');
-    EXPECT_EQ(common::FormatSettings.ThousandSeparator, U'\u202F');
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U',');
+    EXPECT_EQ(settings.ThousandSeparator, U'\u202F');
 }
 
 TEST_F(LocaleEnvironment, CUnknownOrMissingLocaleGivesPoint) {
     for (const char* name : {"C", "POSIX", "xx_NOWHERE.UTF-8"}) {
-        common::FormatSettings.DecimalSeparator = U';';
         setenv("LC_ALL", name, 1);
-        common::GetFormatSettings();
-        EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'.') << name;
-        EXPECT_NE(common::FormatSettings.ThousandSeparator, U'.') << name;
+        settings = common::GetFormatSettings();
+        EXPECT_EQ(settings.DecimalSeparator, U'.') << name;
+        EXPECT_NE(settings.ThousandSeparator, U'.') << name;
     }
     unsetenv("LC_ALL");
-    common::FormatSettings.DecimalSeparator = U';';
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'.');
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U'.');
 }
 
 // The global locale may be anything (the toolkit sets it); neither reading the
@@ -122,12 +118,12 @@ TEST_F(LocaleEnvironment, GlobalLocaleIsNeitherChangedNorUsed) {
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     ASSERT_NE(setlocale(LC_ALL, ""), nullptr);
     setenv("LC_ALL", "en_US.UTF-8", 1);
-    common::GetFormatSettings();
+    settings = common::GetFormatSettings();
     EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8");
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'.');
-    EXPECT_EQ(common::FloatToStrF(0.25, 18, 2), "0.25");
-    EXPECT_EQ(common::FloatToStr(-1.5e-7), "-1.5E-7");
-    EXPECT_EQ(common::StrToFloat(" 2.5e1 "), 25.0);
+    EXPECT_EQ(settings.DecimalSeparator, U'.');
+    EXPECT_EQ(common::FloatToStrF(0.25, 18, 2, settings), "0.25");
+    EXPECT_EQ(common::FloatToStr(-1.5e-7, settings), "-1.5E-7");
+    EXPECT_EQ(common::StrToFloat(" 2.5e1 ", settings), 25.0);
     setlocale(LC_ALL, "C");
 }
 

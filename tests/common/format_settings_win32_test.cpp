@@ -17,14 +17,12 @@ namespace {
 class RegionalSettings : public testing::Test {
 protected:
     void SetUp() override {
-        saved_ = common::FormatSettings;
         decimal_ = get(LOCALE_SDECIMAL);
         thousands_ = get(LOCALE_STHOUSAND);
     }
     void TearDown() override {
         SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal_.c_str());
         SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousands_.c_str());
-        common::FormatSettings = saved_;
         std::setlocale(LC_ALL, "C");
     }
 
@@ -39,41 +37,42 @@ protected:
         ASSERT_EQ(get(LOCALE_SDECIMAL), decimal);
     }
 
-    common::TFormatSettings saved_;
+    // What the test's last GetFormatSettings gave.
+    common::TFormatSettings settings;
     std::wstring decimal_, thousands_;
 };
 
 TEST_F(RegionalSettings, DecimalCommaAndPoint) {
     set(L",", L".");
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U',');
-    EXPECT_EQ(common::FormatSettings.ThousandSeparator, U'.');
-    EXPECT_EQ(common::FloatToStr(12.5), "12,5");
-    EXPECT_EQ(common::StrToFloat("12,5"), 12.5);
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U',');
+    EXPECT_EQ(settings.ThousandSeparator, U'.');
+    EXPECT_EQ(common::FloatToStr(12.5, settings), "12,5");
+    EXPECT_EQ(common::StrToFloat("12,5", settings), 12.5);
 
     set(L".", L",");
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'.');
-    EXPECT_EQ(common::FloatToStrF(0.0625, 18, 3), "0.063");
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U'.');
+    EXPECT_EQ(common::FloatToStrF(0.0625, 18, 3, settings), "0.063");
 }
 
 // The first character of a longer symbol, decoded from UTF-16: one unit, or
 // a surrogate pair that stands for one character.
 TEST_F(RegionalSettings, FirstCharacterOfTheSymbol) {
     set(L"\u066B", L"\u066C");
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'\u066B');
-    EXPECT_EQ(common::FormatSettings.ThousandSeparator, U'\u066C');
-    EXPECT_EQ(common::FloatToStrF(1.5, 18, 2), "1\u066B" "50");
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U'\u066B');
+    EXPECT_EQ(settings.ThousandSeparator, U'\u066C');
+    EXPECT_EQ(common::FloatToStrF(1.5, 18, 2, settings), "1\u066B" "50");
 
     set(L"::", L" ");
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U':');
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U':');
 
     set(L"\U0001D7D8", L"'");
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'\U0001D7D8');
-    EXPECT_EQ(common::FormatSettings.ThousandSeparator, U'\'');
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U'\U0001D7D8');
+    EXPECT_EQ(settings.ThousandSeparator, U'\'');
 }
 
 // The C runtime's locale may be anything (a library may set it); the
@@ -82,12 +81,12 @@ TEST_F(RegionalSettings, CRuntimeLocaleIsNotUsed) {
     set(L".", L",");
     if (std::setlocale(LC_ALL, "German_Germany.1252") == nullptr)
         GTEST_SKIP() << "no German C runtime locale here";
-    common::GetFormatSettings();
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'.');
-    EXPECT_EQ(common::FloatToStr(-1.5e-7), "-1.5E-7");
-    EXPECT_EQ(common::StrToFloat(" 2.5e1 "), 25.0);
+    settings = common::GetFormatSettings();
+    EXPECT_EQ(settings.DecimalSeparator, U'.');
+    EXPECT_EQ(common::FloatToStr(-1.5e-7, settings), "-1.5E-7");
+    EXPECT_EQ(common::StrToFloat(" 2.5e1 ", settings), 25.0);
     long double v = 0;
-    ASSERT_TRUE(common::TextToExtended("0.1", v));
+    ASSERT_TRUE(common::TextToExtended("0.1", v, settings));
     EXPECT_EQ(v, 0.1L);
 }
 

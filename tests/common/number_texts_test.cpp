@@ -10,14 +10,14 @@
 
 #include "common/failure.h"
 #include "common/numbers.h"
-#include "separator_guard.h"
+#include "tests/support/number_settings.h"
 
 namespace {
 
 using common::FloatToStr;
 using common::FloatToStrF;
 using velmorix_test::kSeparators;
-using velmorix_test::SeparatorGuard;
+using velmorix_test::SettingsWith;
 using velmorix_test::withSeparator;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -33,8 +33,8 @@ class GeneralText : public testing::TestWithParam<std::tuple<GeneralCase, char32
 
 TEST_P(GeneralText, MatchesTable) {
     const auto& [c, sep] = GetParam();
-    SeparatorGuard guard(sep);
-    EXPECT_EQ(FloatToStr(c.value), withSeparator(c.text, ',', sep)) << "value " << c.value;
+    const common::TFormatSettings settings = SettingsWith(sep);
+    EXPECT_EQ(FloatToStr(c.value, settings), withSeparator(c.text, ',', sep)) << "value " << c.value;
 }
 
 const GeneralCase kGeneralCases[] = {
@@ -85,8 +85,8 @@ class FixedText : public testing::TestWithParam<std::tuple<FixedCase, char32_t>>
 
 TEST_P(FixedText, MatchesTable) {
     const auto& [c, sep] = GetParam();
-    SeparatorGuard guard(sep);
-    EXPECT_EQ(FloatToStrF(c.value, 18, c.digits), withSeparator(c.text, ',', sep))
+    const common::TFormatSettings settings = SettingsWith(sep);
+    EXPECT_EQ(FloatToStrF(c.value, 18, c.digits, settings), withSeparator(c.text, ',', sep))
         << "value " << c.value << ", " << c.digits << " decimals";
 }
 
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FixedText,
 // at 18 digits, so the text rounds up at 5 to 14 decimals and shows the
 // binary error from 15 on.
 TEST(FixedTextDigits, EveryNumberOfDecimals) {
-    SeparatorGuard guard(U',');
+    const common::TFormatSettings settings = SettingsWith(U',');
     const char* const expected[19] = {
         "12",
         "12,3",
@@ -171,17 +171,17 @@ TEST(FixedTextDigits, EveryNumberOfDecimals) {
         "12,345599999999999200",
     };
     for (int d = 0; d <= 18; ++d)
-        EXPECT_EQ(FloatToStrF(12.3456, 18, d), expected[d]) << d << " decimals";
+        EXPECT_EQ(FloatToStrF(12.3456, 18, d, settings), expected[d]) << d << " decimals";
 }
 
 // A small negative value keeps its sign only once a non-zero digit shows.
 TEST(FixedTextDigits, SmallNegativeValue) {
-    SeparatorGuard guard(U'.');
-    EXPECT_EQ(FloatToStrF(-0.0004, 18, 0), "0");
-    EXPECT_EQ(FloatToStrF(-0.0004, 18, 3), "0.000");
-    EXPECT_EQ(FloatToStrF(-0.0004, 18, 4), "-0.0004");
+    const common::TFormatSettings settings = SettingsWith(U'.');
+    EXPECT_EQ(FloatToStrF(-0.0004, 18, 0, settings), "0");
+    EXPECT_EQ(FloatToStrF(-0.0004, 18, 3, settings), "0.000");
+    EXPECT_EQ(FloatToStrF(-0.0004, 18, 4, settings), "-0.0004");
     // 0.00045 is 0.000449999... in binary: no tie, rounds down.
-    EXPECT_EQ(FloatToStrF(-0.00045, 18, 4), "-0.0004");
+    EXPECT_EQ(FloatToStrF(-0.00045, 18, 4, settings), "-0.0004");
 }
 
 struct HexCase {

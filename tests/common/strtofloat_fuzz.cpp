@@ -23,11 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static constexpr char32_t kSeparators[] = {U'.', U',', U'\u066B', U'e'};
     const char32_t sep = kSeparators[data[0] % 4];
-    common::FormatSettings.DecimalSeparator = sep;
+    common::TFormatSettings settings;
+    settings.DecimalSeparator = sep;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     long double extended = 0;
-    const bool accepted = common::TextToExtended(text, extended);
+    const bool accepted = common::TextToExtended(text, extended, settings);
     // The regular expression recurses per character: compare on short texts.
     if (text.size() <= 200 && sep != U'e') {
         const auto reference = velmorix_test::referenceDecode(text, sep);
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     double value = 0;
     try {
-        value = common::StrToFloat(text);
+        value = common::StrToFloat(text, settings);
     } catch (const common::Failure& f) {
         const std::string message = f.what();
         const std::string conversion = "'" + text + "' ist kein gültiger Gleitkommawert";
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // huge values) reads back within half a unit of the last decimal, plus
     // the 18-digit cut and the parse's own rounding.
     if (sep != U'e') {
-        const std::string shown = common::FloatToStrF(value, 18, 2);
-        const double again = common::StrToFloat(shown);
+        const std::string shown = common::FloatToStrF(value, 18, 2, settings);
+        const double again = common::StrToFloat(shown, settings);
         if (std::fabs(again - value) > 0.005000001 + std::fabs(value) * 1e-15)
             fail();
         if (std::fabs(value) >= 0.005000001 && std::signbit(again) != std::signbit(value))

@@ -12,17 +12,17 @@
 #include "common/failure.h"
 #include "common/numbers.h"
 #include "reference_decode.h"
-#include "separator_guard.h"
+#include "tests/support/number_settings.h"
 
 namespace {
 
 using common::StrToFloat;
 using velmorix_test::kSeparators;
 using velmorix_test::referenceDecode;
-using velmorix_test::SeparatorGuard;
+using velmorix_test::SettingsWith;
 using velmorix_test::withSeparator;
 
-// In the tables '#' stands for the decimal separator in force.
+// In the tables '#' stands for the decimal separator of the case's settings.
 constexpr char kSep = '#';
 
 std::string conversionError(const std::string& text) {
@@ -30,16 +30,16 @@ std::string conversionError(const std::string& text) {
 }
 
 // The failure message of StrToFloat, or "" when it returns a value.
-std::string failureOf(const std::string& text) {
+std::string failureOf(const std::string& text, const common::TFormatSettings& settings) {
     try {
-        (void)StrToFloat(text);
+        (void)StrToFloat(text, settings);
     } catch (const common::Failure& f) {
         return f.what();
     }
     return "";
 }
 
-// A separator that is never the one in force.
+// A separator that is never the settings' one.
 char32_t otherSeparator(char32_t sep) { return sep == U'.' ? U',' : U'.'; }
 
 struct ValidCase {
@@ -51,10 +51,10 @@ class ValidText : public testing::TestWithParam<std::tuple<ValidCase, char32_t>>
 
 TEST_P(ValidText, ConvertsToValue) {
     const auto& [c, sep] = GetParam();
-    SeparatorGuard guard(sep);
+    const common::TFormatSettings settings = SettingsWith(sep);
     const std::string text = withSeparator(c.text, kSep, sep);
     double v = 0;
-    ASSERT_NO_THROW(v = StrToFloat(text)) << "'" << text << "'";
+    ASSERT_NO_THROW(v = StrToFloat(text, settings)) << "'" << text << "'";
     EXPECT_EQ(v, c.value) << "'" << text << "'";
     EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << "'" << text << "'";
 }
@@ -112,12 +112,12 @@ INSTANTIATE_TEST_SUITE_P(Table, ValidText,
 // Written with another separator, each of these texts that uses one is no number.
 TEST(ValidTextOtherSeparator, IsInvalid) {
     for (char32_t sep : kSeparators) {
-        SeparatorGuard guard(sep);
+        const common::TFormatSettings settings = SettingsWith(sep);
         for (const ValidCase& c : kValidCases) {
             if (std::string(c.text).find(kSep) == std::string::npos)
                 continue;
             const std::string text = withSeparator(c.text, kSep, otherSeparator(sep));
-            EXPECT_EQ(failureOf(text), conversionError(text));
+            EXPECT_EQ(failureOf(text, settings), conversionError(text));
         }
     }
 }
@@ -131,9 +131,9 @@ class FailingText : public testing::TestWithParam<std::tuple<FailingCase, char32
 
 TEST_P(FailingText, RaisesExactMessage) {
     const auto& [c, sep] = GetParam();
-    SeparatorGuard guard(sep);
+    const common::TFormatSettings settings = SettingsWith(sep);
     const std::string text = withSeparator(c.text, kSep, sep);
-    EXPECT_EQ(failureOf(text), c.overflow ? std::string(common::kOverflow) : conversionError(text));
+    EXPECT_EQ(failureOf(text, settings), c.overflow ? std::string(common::kOverflow) : conversionError(text));
 }
 
 const FailingCase kFailingCases[] = {
@@ -197,32 +197,32 @@ INSTANTIATE_TEST_SUITE_P(Table, FailingText,
 
 TEST(ThousandSeparator, NeverAccepted) {
     {
-        SeparatorGuard guard(U',');
-        common::FormatSettings.ThousandSeparator = U'.';
-        EXPECT_EQ(failureOf("1.000,5"), conversionError("1.000,5"));
-        EXPECT_EQ(failureOf("1.000"), conversionError("1.000"));
+        common::TFormatSettings settings = SettingsWith(U',');
+        settings.ThousandSeparator = U'.';
+        EXPECT_EQ(failureOf("1.000,5", settings), conversionError("1.000,5"));
+        EXPECT_EQ(failureOf("1.000", settings), conversionError("1.000"));
     }
     {
-        SeparatorGuard guard(U'.');
-        common::FormatSettings.ThousandSeparator = U',';
-        EXPECT_EQ(failureOf("1,000.5"), conversionError("1,000.5"));
+        common::TFormatSettings settings = SettingsWith(U'.');
+        settings.ThousandSeparator = U',';
+        EXPECT_EQ(failureOf("1,000.5", settings), conversionError("1,000.5"));
     }
 }
 
 TEST(TextToExtended, KeepsTheExtendedValue) {
-    SeparatorGuard guard(U',');
+    const common::TFormatSettings settings = SettingsWith(U',');
     long double v = 0;
-    ASSERT_TRUE(common::TextToExtended("0,1", v));
+    ASSERT_TRUE(common::TextToExtended("0,1", v, settings));
     EXPECT_EQ(v, 0.1L);
-    ASSERT_TRUE(common::TextToExtended(" 1e4000 ", v));
+    ASSERT_TRUE(common::TextToExtended(" 1e4000 ", v, settings));
     EXPECT_EQ(v, 1e4000L);
-    ASSERT_TRUE(common::TextToExtended("-1,18973149535723176502e4932", v));
+    ASSERT_TRUE(common::TextToExtended("-1,18973149535723176502e4932", v, settings));
     EXPECT_EQ(v, -LDBL_MAX);
     // A failed conversion leaves the value alone.
     v = 42;
-    EXPECT_FALSE(common::TextToExtended("1e4999", v));
-    EXPECT_FALSE(common::TextToExtended("1,2e4932", v));
-    EXPECT_FALSE(common::TextToExtended("0.5", v));
+    EXPECT_FALSE(common::TextToExtended("1e4999", v, settings));
+    EXPECT_FALSE(common::TextToExtended("1,2e4932", v, settings));
+    EXPECT_FALSE(common::TextToExtended("0.5", v, settings));
     EXPECT_EQ(v, 42);
 }
 
@@ -238,7 +238,7 @@ TEST(Randomized, ValidTextsAgreeWithPlainDecoding) {
         return s;
     };
     for (char32_t sep : kSeparators) {
-        SeparatorGuard guard(sep);
+        const common::TFormatSettings settings = SettingsWith(sep);
         for (int round = 0; round < 20000; ++round) {
             const std::string sign = std::string("  +-").substr(static_cast<std::size_t>(pick(0, 3)), 1);
             const std::string intDigits = digits(pick(0, 3) == 0 ? 0 : pick(1, 25));
@@ -270,7 +270,7 @@ TEST(Randomized, ValidTextsAgreeWithPlainDecoding) {
                 expectedValue = static_cast<double>(expected);
 
             try {
-                const double v = StrToFloat(text);
+                const double v = StrToFloat(text, settings);
                 ASSERT_EQ(expectedFailure, "") << "'" << text << "'";
                 ASSERT_EQ(v, expectedValue) << "'" << text << "'";
                 ASSERT_EQ(std::signbit(v), std::signbit(expectedValue)) << "'" << text << "'";
@@ -293,21 +293,21 @@ TEST(Randomized, GarbageAgreesWithReferenceDecoding) {
     std::uniform_int_distribution<int> length(0, 12);
     int accepted = 0;
     for (char32_t sep : kSeparators) {
-        SeparatorGuard guard(sep);
+        const common::TFormatSettings settings = SettingsWith(sep);
         for (int round = 0; round < 30000; ++round) {
             std::string text;
             for (int n = length(rng); n > 0; --n)
                 text += alphabet[letter(rng)];
             const std::optional<long double> reference = referenceDecode(text, sep);
             long double v = 0;
-            const bool ok = common::TextToExtended(text, v);
+            const bool ok = common::TextToExtended(text, v, settings);
             ASSERT_EQ(ok, reference.has_value()) << "'" << text << "'";
             if (ok) {
                 ++accepted;
                 ASSERT_EQ(v, *reference) << "'" << text << "'";
             }
             try {
-                (void)StrToFloat(text);
+                (void)StrToFloat(text, settings);
             } catch (const common::Failure& f) {
                 // what() ends at a NUL that the text may hold.
                 const std::string message = f.what();

@@ -314,7 +314,7 @@ TEST_F(Evaluation, TextOfAStillValueFollowsDecimalPlacesAndSeparator)
     s.Nachkommastellen[5] = 1;
     Tick();
     EXPECT_EQ(c.valueCaption[5], "2,5");
-    common::FormatSettings.DecimalSeparator = U'.';
+    s.FormatSettings.DecimalSeparator = U'.';
     Tick();
     EXPECT_EQ(c.valueCaption[5], "2.5");
     EXPECT_EQ(s.Zaehler_str[5], "2.5");

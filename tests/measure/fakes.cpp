@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <ostream>
 
+#include "tests/support/number_settings.h"
+
 namespace measure::testing {
 
 FakeDevice device;
@@ -158,7 +160,7 @@ void BindFakeLibrary(State& s)
 
 void TickFixture::SetUp()
 {
-    common::FormatSettings.ThousandSeparator = U'.';
+    s.FormatSettings = velmorix_test::SettingsWith(U',');
     device = FakeDevice{};
     device.log = &c.calls;
     SetChannelDefaults(s);

@@ -14,7 +14,6 @@
 #include "device/sensorwert_adapter.h"
 #include "measure/defaults.h"
 #include "measure/measure.h"
-#include "tests/common/separator_guard.h"
 
 namespace measure::testing {
 
@@ -103,9 +102,6 @@ protected:
 
     State s;
     RecordingControls c;
-
-private:
-    velmorix_test::SeparatorGuard comma_{U','};
 };
 
 }  // namespace measure::testing

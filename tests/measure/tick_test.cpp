@@ -291,7 +291,7 @@ class Version : public TickFixture,
 
 TEST_P(Version, Text)  // the dot stays a dot under a decimal comma
 {
-    EXPECT_EQ(VersionText(GetParam().first), GetParam().second);
+    EXPECT_EQ(VersionText(GetParam().first, s.FormatSettings), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Version,
@@ -314,7 +314,7 @@ class LargeVersion : public TickFixture, public ::testing::WithParamInterface<st
 TEST_P(LargeVersion, MinorIsTheLastTwoDigits)
 {
     const auto [v, text] = GetParam();
-    EXPECT_EQ(VersionText(v), text) << std::fixed << v;
+    EXPECT_EQ(VersionText(v, s.FormatSettings), text) << std::fixed << v;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -527,7 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
         Change{"ReferenceShift", [](FakeDevice&, State& st) { st.Refverschiebung_double[2] = 0.25; }},
         Change{"ZeroOffset", [](FakeDevice&, State& st) { ce_Click(st, 2); }},
         Change{"DecimalPlaces", [](FakeDevice&, State& st) { st.Nachkommastellen[6] = 4; }},
-        Change{"DecimalSeparator", [](FakeDevice&, State&) { common::FormatSettings.DecimalSeparator = U'.'; }}),
+        Change{"DecimalSeparator", [](FakeDevice&, State& st) { st.FormatSettings.DecimalSeparator = U'.'; }}),
     [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
 
 // The reference command writes its caption itself; the next read's status

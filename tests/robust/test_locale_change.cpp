@@ -93,7 +93,7 @@ TEST_F(LocaleChange, TicksAndEntriesFollowTheNewSeparator)
     ASSERT_EQ(shown(0), QStringLiteral("1.500"));
 
     switchTo("de_DE.UTF-8");
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U',');
+    EXPECT_EQ(state.FormatSettings.DecimalSeparator, U',');
     settle();
     EXPECT_EQ(shown(0), QStringLiteral("1,500"));
     EXPECT_EQ(shown(1), QStringLiteral("2,000"));
@@ -120,7 +120,7 @@ TEST_F(LocaleChange, TicksAndEntriesFollowTheNewSeparator)
 
     // And back to the C locale.
     switchTo("C");
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, U'.');
+    EXPECT_EQ(state.FormatSettings.DecimalSeparator, U'.');
     settle();
     EXPECT_EQ(shown(0), QStringLiteral("1.500"));
     type(1, QStringLiteral("0,25"));

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/qt/window_events.h"
-#include "common/numbers.h"
 #include "gui_support.h"
 #include "measure/state.h"
 #include "ui/qt/form1.h"
@@ -14,7 +13,6 @@ class ActivatedWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        common::FormatSettings.DecimalSeparator = U'.';
         app::BindWindowEvents(form, state);
     }
 

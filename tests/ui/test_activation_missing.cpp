@@ -2,7 +2,7 @@
 // program runs unbound.
 
 #include "activation_fixture.h"
-#include "tests/common/separator_guard.h"
+#include "tests/support/number_settings.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ TEST_F(ActivationWithoutLibrary, OneMessageThenUnboundWithDefaultsAndRunningTime
 
 TEST(ActivationWithoutLibraryDecimalComma, EditOneShowsTheLocalesSeparator)
 {
-    const velmorix_test::SeparatorGuard comma(U',');
     measure::State state;
+    state.FormatSettings = velmorix_test::SettingsWith(U',');
     ui::TForm1 form{state};
     app::BindWindowEvents(form, state);
     BoxCloser boxes;

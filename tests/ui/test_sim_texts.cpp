@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/qt/window_events.h"
-#include "common/numbers.h"
 #include "gui_support.h"
 #include "measure/controls.h"
 #include "measure/state.h"
@@ -61,7 +60,6 @@ Shown ShownOn(const ui::TForm1& form, int ch)
 
 TEST(SimulatorTexts, WindowShowsTheSharedTable)
 {
-    common::FormatSettings.DecimalSeparator = U'.';
     const auto table = Table();
     ASSERT_FALSE(table.empty());
     for (const auto& [settings, cells] : table) {

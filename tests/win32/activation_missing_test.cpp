@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/win32/window_events.h"
-#include "common/numbers.h"
+#include "tests/support/number_settings.h"
 #include "measure/state.h"
 #include "tests/win32/win32_support.h"
 #include "ui/win32/form1.h"
@@ -15,7 +15,6 @@ using win32test::WaitFor;
 
 TEST(Win32ActivationWithoutLibrary, OneMessageThenUnboundWithDefaultsAndRunningTimer)
 {
-    common::FormatSettings.DecimalSeparator = U'.';
     measure::State state;
     ui::TForm1 form{state};
     app::BindWindowEvents(form, state);
@@ -61,15 +60,13 @@ TEST(Win32ActivationWithoutLibrary, OneMessageThenUnboundWithDefaultsAndRunningT
 
 TEST(Win32ActivationWithoutLibrary, EditOneShowsTheLocalesSeparator)
 {
-    common::FormatSettings.DecimalSeparator = U',';
     measure::State state;
+    state.FormatSettings = velmorix_test::SettingsWith(U',');
     ui::TForm1 form{state};
     app::BindWindowEvents(form, state);
     win32test::BoxCloser boxes;
     form.show();
-    const bool activated = WaitFor([&] { return boxes.count() == 1 && form.Timer1->isEnabled(); });
-    common::FormatSettings.DecimalSeparator = U'.';
-    ASSERT_TRUE(activated);
+    ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1 && form.Timer1->isEnabled(); }));
     EXPECT_EQ(form.Periodenlaenge[0]->text(), "0,001");
     EXPECT_EQ(form.Periodenlaenge[2]->text(), "1");
 }

@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "common/fp.h"
-#include "common/numbers.h"
 #include "ui/win32/application.h"
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     common::fp::UseProgramControlWords();
-    common::GetFormatSettings();
     ui::TApplication application;
     return RUN_ALL_TESTS();
 }

@@ -255,19 +255,19 @@ private:
 
 TEST_F(Win32Window, AChangeOfTheRegionalSettingsReachesTheNumberTexts)
 {
-    common::GetFormatSettings();
-    const char32_t before = common::FormatSettings.DecimalSeparator;
+    state.FormatSettings = common::GetFormatSettings();
+    const char32_t before = state.FormatSettings.DecimalSeparator;
     const bool comma = before == U',';
     {
         DecimalSymbol other(comma ? L"." : L",");
         // Only the announcement makes the program read them again.
-        EXPECT_EQ(common::FormatSettings.DecimalSeparator, before);
+        EXPECT_EQ(state.FormatSettings.DecimalSeparator, before);
         SendMessageW(form.handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
-        EXPECT_EQ(common::FormatSettings.DecimalSeparator, comma ? U'.' : U',');
-        EXPECT_EQ(common::FloatToStr(0.001), comma ? "0.001" : "0,001");
+        EXPECT_EQ(state.FormatSettings.DecimalSeparator, comma ? U'.' : U',');
+        EXPECT_EQ(common::FloatToStr(0.001, state.FormatSettings), comma ? "0.001" : "0,001");
     }
     SendMessageW(form.handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
-    EXPECT_EQ(common::FormatSettings.DecimalSeparator, before);
+    EXPECT_EQ(state.FormatSettings.DecimalSeparator, before);
 }
 
 }  // namespace

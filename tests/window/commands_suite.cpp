@@ -70,7 +70,7 @@ TEST_P(PeriodEntry, EnterAcceptsOrRejectsAsTheLocaleSays)
     const Entry& e = GetParam();
     const auto boxes = window->answerBoxes();
     start(Reading{}.connected(1, 62170));
-    common::FormatSettings.DecimalSeparator = e.separator;
+    state.FormatSettings.DecimalSeparator = e.separator;
     state.Periodenlaenge_double[4] = 7.0;
     type(4, e.typed);
     window->press(Key::Return);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "common/numbers.h"
 #include "measure/state.h"
 #include "tests/libs/recorder.h"
 #include "tests/window/driver.h"
@@ -19,12 +18,9 @@ class LiveWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        common::FormatSettings.DecimalSeparator = U'.';
         library.reset();
         window->bindWindowEvents(state);
     }
-
-    void TearDown() override { common::FormatSettings.DecimalSeparator = U'.'; }
 
     void start(const Reading& first)
     {

@@ -184,7 +184,7 @@ void TForm1::closeEvent(QCloseEvent* e)
 void TForm1::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::LocaleChange)
-        common::GetFormatSettings();
+        handlers_.FormatSettingsChanged();
     QWidget::changeEvent(e);
 }
 

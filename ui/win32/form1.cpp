@@ -262,7 +262,7 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTINGCHANGE:
         // The user changed the regional settings: the number texts follow.
         if (lParam && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)
-            common::GetFormatSettings();
+            handlers_.FormatSettingsChanged();
         break;
     case WM_CLOSE:
         close();

@@ -1,5 +1,5 @@
-// Sets the decimal separator of the number settings for one test and puts the
-// previous settings back afterwards.
+// Number settings for the tests' cases: each case passes the settings it
+// runs with, as the program passes its state's.
 #pragma once
 
 #include <string>
@@ -8,18 +8,11 @@
 
 namespace velmorix_test {
 
-class SeparatorGuard {
-public:
-    explicit SeparatorGuard(char32_t decimal) : saved_(common::FormatSettings) {
-        common::FormatSettings.DecimalSeparator = decimal;
-    }
-    ~SeparatorGuard() { common::FormatSettings = saved_; }
-    SeparatorGuard(const SeparatorGuard&) = delete;
-    SeparatorGuard& operator=(const SeparatorGuard&) = delete;
-
-private:
-    common::TFormatSettings saved_;
-};
+// Number settings with `decimal` as the decimal separator and, as the
+// user's settings always have, a thousands separator that differs from it.
+inline common::TFormatSettings SettingsWith(char32_t decimal) {
+    return {.DecimalSeparator = decimal, .ThousandSeparator = decimal == U',' ? U'.' : U','};
+}
 
 // Replaces every `placeholder` in a text by the UTF-8 form of `separator`.
 inline std::string withSeparator(std::string text, char placeholder, char32_t separator) {
