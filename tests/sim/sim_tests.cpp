@@ -8,16 +8,6 @@
 // file's polling) is tested on the simulator itself, whose every call takes
 // the time: the tests move that clock, and each read comes at exactly the
 // moment it is meant to show, however busy the machine.
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,13 +31,14 @@
 #include "device/quellvanz.h"
 #include "sim/io.h"
 #include "sim/simulator.h"
+#include "tests/support/control_folder.h"
+#include "tests/support/decimal_comma_locale.h"
 #include "tests/support/dynamic_library.h"
+#include "tests/support/file_access.h"
+#include "tests/support/held_file.h"
 #include "tests/support/process.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/support/test_env.h"
-#ifndef _WIN32
-#include "tests/support/compiled_locales.h"
-#endif
 
 namespace {
 
@@ -56,29 +47,13 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kSlots = QV_SLOTS;
 
+using velmorix_test::ControlFileIn;
 using velmorix_test::ProcessId;
 using velmorix_test::SetEnv;
 using velmorix_test::StderrCapture;
 using velmorix_test::UnsetEnv;
 
-// The variable that names the user's folder for the control file.
-#ifdef _WIN32
-constexpr const char* kFolderVariable = "LOCALAPPDATA";
-#else
-constexpr const char* kFolderVariable = "XDG_RUNTIME_DIR";
-#endif
-
-// The control file of this process's simulator, with `folderVariable` set to
-// `base`.
-fs::path ControlPathIn(const fs::path& base)
-{
-    const std::string name = "quellvanz-sim-" + std::to_string(ProcessId()) + ".ctl";
-#ifdef _WIN32
-    return base / "quellvanz-sim" / name;
-#else
-    return base / name;
-#endif
-}
+constexpr const char* kFolderVariable = velmorix_test::kControlFolderVariable;
 
 // The four entry points of one loaded copy of the library.
 struct Library {
@@ -209,7 +184,7 @@ protected:
 
     Values Read() const { return ::Read(Lib()); }
 
-    fs::path ControlPath() const { return ControlPathIn(dir_); }
+    fs::path ControlPath() const { return ControlFileIn(dir_); }
     void Send(const std::string& command) const { AppendLine(ControlPath(), command); }
 
     fs::path dir_;
@@ -284,7 +259,7 @@ TEST(SimFreshLoad, ReportsNothingConnectedOutsideInstallAndClose)
         const Values after = Read(lib);
         EXPECT_EQ(after.State(), 0.0);
         EXPECT_EQ(after.Pid(), 0.0);
-        EXPECT_FALSE(fs::exists(ControlPathIn(dir)));
+        EXPECT_FALSE(fs::exists(ControlFileIn(dir)));
         lib.library.close();
     }
     fs::remove_all(dir);
@@ -486,48 +461,33 @@ TEST_F(SimTest, ControlFileIsPrivateAndGoesAwayWithUsbClose)
     Install(nullptr);
     ASSERT_TRUE(fs::is_regular_file(ControlPath()));
     EXPECT_FALSE(fs::is_symlink(ControlPath()));
-#ifndef _WIN32
-    struct stat info {};
-    ASSERT_EQ(lstat(ControlPath().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(info.st_uid, geteuid());
-#endif
+    if (const auto access = velmorix_test::PosixAccessOf(ControlPath())) {
+        EXPECT_EQ(access->mode, 0600u);
+        EXPECT_TRUE(access->mine);
+    }
     Lib().USBClose();
     EXPECT_FALSE(fs::exists(ControlPath()));
 }
 
-#ifdef _WIN32
-TEST_F(SimTest, WithoutLocalAppDataControlFileGoesToTheUsersTemporaryFolder)
+// On Linux /tmp/quellvanz-<uid>, a folder of the user's only; on Windows the
+// user's temporary folder.
+TEST_F(SimTest, WithoutItsFolderVariableControlFileGoesToTheFallbackFolder)
 {
-    const fs::path temp = dir_ / "temp";
-    fs::create_directory(temp);
-    const std::string savedTmp = velmorix_test::GetEnv("TMP");
-    const std::string savedTemp = velmorix_test::GetEnv("TEMP");
     UnsetEnv(kFolderVariable);
-    SetEnv("TMP", temp.string());
-    SetEnv("TEMP", temp.string());
-    Install(nullptr);
-    SetEnv("TMP", savedTmp);
-    SetEnv("TEMP", savedTemp);
-    EXPECT_TRUE(fs::is_regular_file(ControlPathIn(temp)));
-    Lib().USBClose();
-    EXPECT_FALSE(fs::exists(ControlPathIn(temp)));
-}
-#else
-TEST_F(SimTest, WithoutRuntimeFolderControlFileGoesToAPrivateTmpFolder)
-{
-    const fs::path folder = "/tmp/quellvanz-" + std::to_string(geteuid());
-    const fs::path file = ControlPathIn(folder);
-    unsetenv("XDG_RUNTIME_DIR");
-    Install(nullptr);
-    struct stat info {};
-    ASSERT_EQ(lstat(folder.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    fs::path folder;
+    {
+        const velmorix_test::FallbackControlFolder fallback(dir_ / "temp");
+        folder = fallback.path();
+        Install(nullptr);
+    }
+    if (const auto access = velmorix_test::PosixAccessOf(folder)) {
+        EXPECT_EQ(access->mode, 0700u);
+    }
+    const fs::path file = ControlFileIn(folder);
     EXPECT_TRUE(fs::is_regular_file(file));
     Lib().USBClose();
     EXPECT_FALSE(fs::exists(file));
 }
-#endif
 
 TEST_F(SimTest, ControlOffMakesNoFile)
 {
@@ -637,20 +597,7 @@ TEST_F(SimClockTest, OverwrittenControlFileIsReadFromTheStart)
 
 // Runs scripts/simctl (scripts\\simctl.cmd on Windows) with `command`;
 // returns its exit status.
-int Simctl(const std::string& command)
-{
-#ifdef _WIN32
-    // Beside this test program, under its Windows name.
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    const std::string script = fs::path(self).parent_path().string() + "\\simctl.cmd";
-    // cmd /c drops the outermost quotes: quote the whole line once more.
-    return std::system(("\"\"" + script + "\" " + command + " 2>nul\"").c_str());
-#else
-    const int status = std::system(("sh " SIMCTL_PATH " " + command + " 2>/dev/null").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-}
+int Simctl(const std::string& command) { return velmorix_test::RunScript(SIMCTL_SCRIPT, command); }
 
 TEST_F(SimClockTest, SimctlWritesIntoTheRunningSimulatorsFile)
 {
@@ -731,17 +678,8 @@ TEST_F(PlantedControlTest, SymbolicLinkIsRefused)
     const fs::path target = dir_ / "target";
     std::ofstream(target) << "keep me\n";
     fs::create_directories(ControlPath().parent_path());
-#ifdef _WIN32
-    // (mingw's std::filesystem makes no links; wine's CreateSymbolicLinkW
-    // reports success and makes nothing)
-    CreateSymbolicLinkW(ControlPath().wstring().c_str(), target.wstring().c_str(),
-                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    const DWORD attributes = GetFileAttributesW(ControlPath().wstring().c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    if (!velmorix_test::MakeSymbolicLink(ControlPath(), target))
         GTEST_SKIP() << "no symbolic links here";
-#else
-    fs::create_symlink(target, ControlPath());
-#endif
     ExpectRefused(target);
     EXPECT_EQ(FileText(target), "keep me\nunplug\n");
     simulator_.Close(now_);
@@ -760,13 +698,12 @@ TEST_F(PlantedControlTest, SecondNameOfAFileIsRefused)
     ExpectRefused(other);
 }
 
-#ifndef _WIN32
 TEST_F(PlantedControlTest, FileOfAnotherUserIsRefused)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "only root can give a file to another user";
+    if (!velmorix_test::CanGiveFilesAway())
+        GTEST_SKIP() << "only root can give a file to another user (POSIX)";
     std::ofstream(ControlPath()) << "";
-    ASSERT_EQ(chown(ControlPath().c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(velmorix_test::GiveAway(ControlPath()));
     ExpectRefused(ControlPath());
 }
 
@@ -776,7 +713,9 @@ TEST_F(PlantedControlTest, FileOfAnotherUserIsRefused)
 // itself (which frees it) and fails.
 TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
 {
-    ASSERT_EQ(mkfifo(ControlPath().c_str(), 0600), 0);
+    if (!velmorix_test::kFifos)
+        GTEST_SKIP() << "no FIFOs here (POSIX)";
+    ASSERT_TRUE(velmorix_test::MakeFifo(ControlPath()));
     std::atomic<bool> installed{false};
     long warnings = -1;
     std::string text;
@@ -788,101 +727,14 @@ TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
         installed = true;
     });
     const bool returned = WaitUntil([&] { return installed.load(); });
-    if (!returned) {
-        const int writer = open(ControlPath().c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            close(writer);
-    }
+    if (!returned)
+        velmorix_test::OpenFifoForWriting(ControlPath());
     installing.join();
     EXPECT_TRUE(returned) << "install waited for a writer of the FIFO";
     EXPECT_EQ(warnings, 1) << text;
     EXPECT_EQ(Read().State(), 1.0);
 }
-#endif
 
-// The control file held by a writer the way a careful one might hold it: a
-// whole-file lock taken (flock and an open-file-description lock on Linux; on
-// Windows a byte-range lock far past the end, which any lock over the whole
-// file meets), and lines appended through its own handle. A read that waited
-// for the writer's lock would wait as long as the writer holds it.
-class HeldControlFile {
-public:
-    explicit HeldControlFile(const fs::path& path)
-    {
-#ifdef _WIN32
-        file_ = CreateFileW(path.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        OVERLAPPED beyond = Beyond();
-        locked_ = file_ != INVALID_HANDLE_VALUE &&
-                  LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyond);
-#else
-        fd_ = open(path.c_str(), O_WRONLY | O_APPEND);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;  // from 0 to any end, growth included
-        locked_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0 && fcntl(fd_, F_OFD_SETLK, &whole) == 0;
-#endif
-    }
-    HeldControlFile(const HeldControlFile&) = delete;
-    HeldControlFile& operator=(const HeldControlFile&) = delete;
-    ~HeldControlFile()
-    {
-#ifdef _WIN32
-        if (file_ != INVALID_HANDLE_VALUE)
-            CloseHandle(file_);
-#else
-        if (fd_ >= 0)
-            close(fd_);
-#endif
-    }
-
-    bool Locked() const { return locked_; }
-
-    // Appends `text` in one write, at the end.
-    bool Append(const std::string& text)
-    {
-#ifdef _WIN32
-        LARGE_INTEGER none{};
-        DWORD written = 0;
-        return SetFilePointerEx(file_, none, nullptr, FILE_END) &&
-               WriteFile(file_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-               written == text.size();
-#else
-        return write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-#endif
-    }
-
-    // Lets go of the lock (the file stays open).
-    void Release()
-    {
-#ifdef _WIN32
-        OVERLAPPED beyond = Beyond();
-        UnlockFileEx(file_, 0, 1, 0, &beyond);
-#else
-        struct flock whole {};
-        whole.l_type = F_UNLCK;
-        whole.l_whence = SEEK_SET;
-        fcntl(fd_, F_OFD_SETLK, &whole);
-        flock(fd_, LOCK_UN);
-#endif
-    }
-
-private:
-#ifdef _WIN32
-    // The locked byte, 1 TiB on: past any data, inside any whole-file lock.
-    static OVERLAPPED Beyond()
-    {
-        OVERLAPPED at{};
-        at.OffsetHigh = 0x100;
-        return at;
-    }
-
-    HANDLE file_ = INVALID_HANDLE_VALUE;
-#else
-    int fd_ = -1;
-#endif
-    bool locked_ = false;
-};
 
 // A read never waits on the control file: not for a writer's lock, nor for
 // the end of a line that the writer has begun, and the commands still take
@@ -894,7 +746,7 @@ private:
 TEST_F(SimClockTest, ReadsNeverWaitOnAHeldControlFile)
 {
     Install(nullptr);
-    HeldControlFile writer(ControlPath());
+    velmorix_test::HeldFile writer(ControlPath());
     ASSERT_TRUE(writer.Locked()) << "cannot lock " << ControlPath();
     const int versions[] = {210, 211, 300, 301, 212};
     int shown = 209;  // the default device's, until the first line ends
@@ -947,13 +799,7 @@ protected:
 
     void UseDecimalCommaLocale()
     {
-#ifdef _WIN32
-        const bool set = std::setlocale(LC_ALL, "German_Germany.1252") != nullptr;
-#else
-        velmorix_test::CompileLocales(dir_ / "locales", {"de_DE"});
-        SetEnv("LOCPATH", (dir_ / "locales").string());
-        const bool set = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-#endif
+        const bool set = velmorix_test::UseGermanCLocale(dir_);
         char text[16];
         std::snprintf(text, sizeof text, "%.1f", 0.5);
         if (!set || std::string(text) != "0,5")

@@ -1,7 +1,10 @@
-// A second program started by a test, running beside it until it ends.
+// A second program started by a test, running beside it until it ends, and
+// a script run to its end.
 #pragma once
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <process.h>
 #else
 #include <spawn.h>
@@ -9,6 +12,8 @@
 #endif
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -69,5 +74,33 @@ public:
 private:
     intptr_t id_ = -1;
 };
+
+// The folder of this test program.
+inline std::filesystem::path ProgramFolder()
+{
+#ifdef _WIN32
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return std::filesystem::path(self).parent_path();
+#else
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+#endif
+}
+
+// Runs the shell script `script` (a relative one beside this test program)
+// with `arguments`, its error output dropped, through the platform's shell:
+// sh, or cmd for a .cmd script on Windows. Returns its exit status, or -1
+// when it did not exit normally.
+inline int RunScript(const std::filesystem::path& script, const std::string& arguments)
+{
+    const std::filesystem::path path = script.is_relative() ? ProgramFolder() / script : script;
+#ifdef _WIN32
+    // cmd /c drops the outermost quotes: quote the whole line once more.
+    return std::system(("\"\"" + path.string() + "\" " + arguments + " 2>nul\"").c_str());
+#else
+    const int status = std::system(("sh '" + path.string() + "' " + arguments + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
 
 }  // namespace velmorix_test
