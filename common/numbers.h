@@ -1,9 +1,9 @@
 // Number texts, whole-number helpers and number parsing.
 //
 // Every number text and every parse takes the number settings it uses as a
-// parameter (the program's are measure::State::FormatSettings), never the C
-// library's locale (Qt calls setlocale at start, so printf and
-// strtod would follow the user's locale behind our back).
+// parameter (the program keeps its own with the rest of its state), never the
+// C library's locale (Qt calls setlocale at start, so printf and strtod would
+// follow the user's locale behind our back).
 //
 // Texts are UTF-8 std::strings.
 #pragma once
@@ -16,18 +16,17 @@ namespace common {
 struct TFormatSettings {
     char32_t DecimalSeparator = U'.';
     char32_t ThousandSeparator = U',';
-    friend bool operator==(const TFormatSettings&, const TFormatSettings&) = default;
 };
 
 // The number settings of the user's regional settings (the LC_NUMERIC /
 // LC_ALL / LANG locale; the user's regional settings on Windows): the first
 // character of the locale's decimal symbol, "." when it gives none.
 //
-// The program keeps them in its state (measure::State::FormatSettings) and
-// fills them on the window's thread only: once at start-up before the window
-// exists (app/*/), and again when the user changes the regional settings (the
-// window's locale-change event, WM_SETTINGCHANGE "intl" on Windows), between
-// two ticks. The still display compares the decimal separator with its last
+// The program keeps them in its state (FormatSettings) and fills them on the
+// window's thread only: once at start-up before the window exists (app/*/),
+// and again when the user changes the regional settings (the window's
+// locale-change event, WM_SETTINGCHANGE "intl" on Windows), between two
+// ticks. The still display compares the decimal separator with its last
 // evaluation's, so a change shows from the next tick on.
 TFormatSettings GetFormatSettings();
 

@@ -114,7 +114,8 @@ void ShowValue(State& s, Controls& c, int ch)
     c.setStatusColour(ch, kStatusGreen);
     c.setValueFontSize(ch, kValueFontSize);
     s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.nullpunkt[ch])));
-    s.Zaehler_str[ch] = FormatValue(s.valueText[ch], s.Periodensensorwert[ch], s.Nachkommastellen[ch], s.FormatSettings);
+    s.Zaehler_str[ch] =
+        FormatValue(s.valueText[ch], s.Periodensensorwert[ch], s.Nachkommastellen[ch], s.FormatSettings);
     s.Zaehler_double[ch] = s.Periodensensorwert[ch];
     c.setValueCaption(ch, s.Zaehler_str[ch]);
 }
