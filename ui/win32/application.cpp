@@ -62,13 +62,16 @@ TTimer* TimerOfThisThread()
 // pressed (without a visible main window, every window of the thread is
 // disabled instead), in front of other programs' windows, centred on the
 // screen by MessageBoxW itself. Enter and Escape press its one OK button.
-// The active window is no owner for it: while another program is in front,
-// this thread has none, and the box would open without owner, perhaps
-// behind other windows, with the readout still clickable.
+// In front, but not above every window for good (no MB_TOPMOST): once the
+// operator has switched to another program, that program's windows cover
+// the box as they cover the readout it belongs to. The active window is no
+// owner for it: while another program is in front, this thread has none,
+// and the box would open without owner, perhaps behind other windows, with
+// the readout still clickable.
 void ShowErrorBox(const std::string& text, const std::string& caption)
 {
     HWND owner = VisibleMainWindow();
-    UINT type = MB_OK | MB_ICONERROR | MB_SETFOREGROUND | MB_TOPMOST;
+    UINT type = MB_OK | MB_ICONERROR | MB_SETFOREGROUND;
     if (owner == nullptr)
         type |= MB_TASKMODAL;
     // The box runs a loop of its own: the timer's ticks come as messages.
