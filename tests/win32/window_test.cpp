@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/numbers.h"
 #include "measure/state.h"
@@ -35,6 +37,53 @@ TEST_F(Win32Window, OpensMaximised)
     RECT client;
     GetClientRect(form.handle(), &client);
     EXPECT_GE(client.right, 953);
+}
+
+// The UI state requests sent to a window while a hook is set on this
+// thread.
+class UiStateRequests {
+public:
+    UiStateRequests() : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId()))
+    {
+        current_ = this;
+    }
+    ~UiStateRequests()
+    {
+        UnhookWindowsHookEx(hook_);
+        current_ = nullptr;
+    }
+    UiStateRequests(const UiStateRequests&) = delete;
+    UiStateRequests& operator=(const UiStateRequests&) = delete;
+
+    std::vector<std::pair<HWND, WPARAM>> seen;
+
+private:
+    static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && current_ && message->message == WM_CHANGEUISTATE)
+            current_->seen.emplace_back(message->hwnd, message->wParam);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline UiStateRequests* current_ = nullptr;
+    HHOOK hook_;
+};
+
+// A window started or used by mouse hides its controls' focus rectangles
+// until the keyboard is used; IsDialogMessage would show them on Tab, but
+// the window handles Tab itself, and so asks for them itself, of the window
+// as a whole. (Wine keeps no UI state, WM_QUERYUISTATE answers 0 there
+// whatever was asked, so the request is what can be seen here.)
+TEST_F(Win32Window, TabShowsTheFocusCues)
+{
+    UiStateRequests requests;
+    win32test::ClickAt(win32test::CentreOnScreen(form.Nullen_[2]->handle()));
+    EXPECT_TRUE(requests.seen.empty()) << "a click is no keyboard use";
+    win32test::PressKey(VK_TAB, true);
+    ASSERT_NE(GetFocus(), form.Nullen_[2]->handle());
+    const std::pair<HWND, WPARAM> showFocus{form.handle(), MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)};
+    EXPECT_TRUE(std::find(requests.seen.begin(), requests.seen.end(), showFocus) != requests.seen.end())
+        << "Tab asks for no focus rectangles";
 }
 
 // The face Windows really draws with for a control's font.

@@ -176,8 +176,18 @@ bool TForm1::preTranslate(const MSG& msg)
     hints_.relay(msg);
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || GetKeyState(VK_CONTROL) < 0)
         return false;
+    showFocusCues();
     focusNext(GetKeyState(VK_SHIFT) < 0);
     return true;
+}
+
+// The operator moves through the window by keyboard: the focused control
+// shows its focus rectangle from now on. A window started or used by mouse
+// has them hidden, and IsDialogMessage, which would show them, does not see
+// this window's keys.
+void TForm1::showFocusCues()
+{
+    SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
 }
 
 // Disabled buttons and the edits of a hidden panel are skipped; an edit

@@ -92,6 +92,7 @@ private:
     // Fonts and places for `dpi`, the window in `suggested` (WM_DPICHANGED).
     void rescale(int dpi, const RECT& suggested);
     void focusNext(bool backwards);
+    void showFocusCues();
 
     Form1Handlers handlers_;
     HWND hwnd_ = nullptr;
