@@ -39,21 +39,27 @@ TEST_F(Win32Window, OpensMaximised)
     EXPECT_GE(client.right, 953);
 }
 
-// The UI state requests sent to a window while a hook is set on this
-// thread.
-class UiStateRequests {
+// The windows of this thread that were sent `message` while it lives, with
+// the message's wParam, in order.
+class SentMessages {
 public:
-    UiStateRequests() : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId()))
+    explicit SentMessages(UINT message)
+        : message_(message), hook_(SetWindowsHookExW(WH_CALLWNDPROC, Seen, nullptr, GetCurrentThreadId()))
     {
         current_ = this;
     }
-    ~UiStateRequests()
+    ~SentMessages()
     {
         UnhookWindowsHookEx(hook_);
         current_ = nullptr;
     }
-    UiStateRequests(const UiStateRequests&) = delete;
-    UiStateRequests& operator=(const UiStateRequests&) = delete;
+    SentMessages(const SentMessages&) = delete;
+    SentMessages& operator=(const SentMessages&) = delete;
+
+    bool contains(HWND hwnd, WPARAM wParam) const
+    {
+        return std::find(seen.begin(), seen.end(), std::pair{hwnd, wParam}) != seen.end();
+    }
 
     std::vector<std::pair<HWND, WPARAM>> seen;
 
@@ -61,11 +67,12 @@ private:
     static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam)
     {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code == HC_ACTION && current_ && message->message == WM_CHANGEUISTATE)
+        if (code == HC_ACTION && current_ && message->message == current_->message_)
             current_->seen.emplace_back(message->hwnd, message->wParam);
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
-    static inline UiStateRequests* current_ = nullptr;
+    static inline SentMessages* current_ = nullptr;
+    UINT message_;
     HHOOK hook_;
 };
 
@@ -76,14 +83,90 @@ private:
 // whatever was asked, so the request is what can be seen here.)
 TEST_F(Win32Window, TabShowsTheFocusCues)
 {
-    UiStateRequests requests;
+    const SentMessages requests(WM_CHANGEUISTATE);
     win32test::ClickAt(win32test::CentreOnScreen(form.Nullen_[2]->handle()));
     EXPECT_TRUE(requests.seen.empty()) << "a click is no keyboard use";
     win32test::PressKey(VK_TAB, true);
     ASSERT_NE(GetFocus(), form.Nullen_[2]->handle());
-    const std::pair<HWND, WPARAM> showFocus{form.handle(), MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)};
-    EXPECT_TRUE(std::find(requests.seen.begin(), requests.seen.end(), showFocus) != requests.seen.end())
+    EXPECT_TRUE(requests.contains(form.handle(), MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS)))
         << "Tab asks for no focus rectangles";
+}
+
+// The system's colours replaced while it lives (SetSysColors, which tells
+// every top-level window of the change), and put back after.
+class SystemColours {
+public:
+    SystemColours(std::vector<int> elements, std::vector<COLORREF> colours) : elements_(std::move(elements))
+    {
+        for (const int e : elements_)
+            old_.push_back(GetSysColor(e));
+        set(colours);
+    }
+    ~SystemColours() { set(old_); }
+    SystemColours(const SystemColours&) = delete;
+    SystemColours& operator=(const SystemColours&) = delete;
+
+private:
+    void set(const std::vector<COLORREF>& colours)
+    {
+        SetSysColors(static_cast<int>(elements_.size()), elements_.data(), colours.data());
+    }
+    std::vector<int> elements_;
+    std::vector<COLORREF> old_;
+};
+
+// Pixels of `colour` on the screen inside the window's area.
+int PixelsOf(HWND hwnd, COLORREF colour)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    const HDC screen = GetDC(nullptr);
+    int count = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x)
+            count += GetPixel(screen, x, y) == colour;
+    ReleaseDC(nullptr, screen);
+    return count;
+}
+
+// A switch to a high-contrast scheme while the readout runs (light text on
+// a black face): the texts without a colour of their own and the panels
+// without one follow it; the values keep the red the window gives them.
+// Windows tells the top-level windows only; the buttons and edits learn it
+// from the window.
+TEST_F(Win32Window, OtherSystemColoursReachTheTextsAndFaces)
+{
+    const COLORREF face = RGB(0, 0, 0), text = RGB(255, 255, 0);
+    const SentMessages told(WM_SYSCOLORCHANGE);
+    const SystemColours highContrast({COLOR_BTNFACE, COLOR_WINDOWTEXT}, {face, text});
+    win32test::Pump(200);
+    for (const HWND control : {form.Nullen_[0]->handle(), form.Periodenlaenge[7]->handle()})
+        EXPECT_TRUE(told.contains(control, 0)) << win32test::Text(control);
+    for (ui::TLabel* label : {form.Label12, form.Inkrementwert_label, form.USB_DEVICE}) {
+        SCOPED_TRACE(label->name());
+        EXPECT_EQ(label->textColour(), text);
+        EXPECT_GT(PixelsOf(label->handle(), text), 0);
+    }
+    EXPECT_GT(PixelsOf(form.Anzeige[0]->handle(), RGB(255, 0, 0)), 0);
+    for (ui::TPanel* panel : {form.Panel12, form.Panel1}) {
+        SCOPED_TRACE(panel->name());
+        EXPECT_EQ(panel->colour(), face);
+        RECT r;
+        GetWindowRect(panel->handle(), &r);
+        const HDC screen = GetDC(nullptr);
+        EXPECT_EQ(GetPixel(screen, r.left + 3, r.bottom - 4), face);
+        ReleaseDC(nullptr, screen);
+    }
+}
+
+// Another visual style: the window and its controls draw themselves anew.
+TEST_F(Win32Window, AThemeChangeDrawsTheWindowAnew)
+{
+    win32test::Pump(100);
+    const win32test::RedrawCounter redraws(form.handle());
+    SendMessageW(form.handle(), WM_THEMECHANGED, 0, 0);
+    win32test::Pump(100);
+    EXPECT_GT(redraws.count(), 0);
 }
 
 // The face Windows really draws with for a control's font.

@@ -170,7 +170,7 @@ TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
       font_(row.font),
       fontSize_(PixelsToPoints(row.font.height)),
       caption_(common::Wide(row.caption)),
-      textColour_(row.textColour ? ToColorRef(*row.textColour) : GetSysColor(COLOR_WINDOWTEXT)),
+      textColour_(row.textColour ? std::optional(ToColorRef(*row.textColour)) : std::nullopt),
       rightAligned_(row.align == Align::Right),
       anchorX_(rightAligned_ ? row.left + row.width : row.left),
       top_(row.top)
@@ -225,9 +225,14 @@ void TLabel::place(FontCache& fonts)
     autoSize();
 }
 
+COLORREF TLabel::textColour() const
+{
+    return textColour_ ? *textColour_ : GetSysColor(COLOR_WINDOWTEXT);
+}
+
 HBRUSH TLabel::colours(HDC dc)
 {
-    SetTextColor(dc, textColour_);
+    SetTextColor(dc, textColour());
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     return GetSysColorBrush(COLOR_BTNFACE);
 }
@@ -372,7 +377,7 @@ LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 // ---------------------------------------------------------------- TPanel
 
 TPanel::TPanel(HWND parent, const Control& row, FontCache& fonts)
-    : colour_(row.colour ? ToColorRef(*row.colour) : GetSysColor(COLOR_BTNFACE))
+    : colour_(row.colour ? std::optional(ToColorRef(*row.colour)) : std::nullopt)
 {
     static const ATOM panelClass = [] {
         WNDCLASSEXW wc{};
@@ -396,6 +401,11 @@ void TPanel::place(FontCache& fonts)
     bevel_ = Scaled(1, fonts.dpi());
     SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+COLORREF TPanel::colour() const
+{
+    return colour_ ? *colour_ : GetSysColor(COLOR_BTNFACE);
 }
 
 void TPanel::setColour(COLORREF colour)
@@ -424,7 +434,7 @@ void TPanel::paint()
     const HDC dc = BeginPaint(hwnd_, &ps);
     RECT r;
     GetClientRect(hwnd_, &r);
-    const HBRUSH brush = CreateSolidBrush(colour_);
+    const HBRUSH brush = CreateSolidBrush(colour());
     FillRect(dc, &r, brush);
     DeleteObject(brush);
     for (int i = 0; i < bevel_; ++i) {

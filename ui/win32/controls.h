@@ -15,6 +15,9 @@
 //    its right edge, a left-aligned one its left edge.
 //  - When a focused button is disabled, or a panel holding the focused edit
 //    is hidden, the focus goes to the window itself, not to the next control.
+//  - A control without a colour of its own takes the system's colours when
+//    it paints (a switch to a high-contrast theme reaches it); the colours
+//    the readout sets stay as it sets them.
 //  - An edit's focus-leave event means the focus went to another control of
 //    the window (or to the window itself), never that another window or
 //    application took it.
@@ -23,6 +26,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,7 +131,8 @@ public:
     // Font size in points, as the readout sets it.
     void setFontSize(int points);
     int fontSize() const { return fontSize_; }
-    COLORREF textColour() const { return textColour_; }
+    // Its own colour, or the system's window text colour of now.
+    COLORREF textColour() const;
 
     HBRUSH colours(HDC dc) override;
     void place(FontCache& fonts) override;
@@ -141,7 +146,7 @@ private:
     int fontSize_;
     HFONT hfont_ = nullptr;
     std::wstring caption_;
-    COLORREF textColour_;
+    std::optional<COLORREF> textColour_;  // none: the system's
     bool rightAligned_;
     int anchorX_;  // at 96 dpi: the left edge, or for a right-aligned label the right edge
     int top_;      // at 96 dpi
@@ -187,7 +192,8 @@ public:
     TPanel(HWND parent, const Control& row, FontCache& fonts);
 
     void setColour(COLORREF colour);
-    COLORREF colour() const { return colour_; }
+    // Its own colour, or the system's button face colour of now.
+    COLORREF colour() const;
     void setVisibleState(bool visible);
     bool isVisible() const { return visible_; }
 
@@ -197,7 +203,7 @@ private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM);
     void paint();
 
-    COLORREF colour_;
+    std::optional<COLORREF> colour_;  // none: the system's
     int bevel_ = 1;  // width of the raised edge, in pixels at the window's dpi
     bool visible_ = true;
 };

@@ -158,7 +158,12 @@ void TForm1::rescale(int dpi, const RECT& suggested)
     SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     fonts_.dropRetired();
-    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    repaintAll();
+}
+
+void TForm1::repaintAll()
+{
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
 TControl* TForm1::control(std::string_view name) const
@@ -269,6 +274,19 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // fonts and places anew, in the rectangle Windows suggests.
         rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_SYSCOLORCHANGE:
+        // Other system colours (a high-contrast theme, say): Windows tells
+        // the top-level windows only (the hints' tool tip is one); the
+        // buttons and edits learn it from here. Each control takes the new
+        // colours when it paints, which it does anew now.
+        for (const auto& c : controls_)
+            SendMessageW(c->handle(), WM_SYSCOLORCHANGE, wParam, lParam);
+        repaintAll();
+        return 0;
+    case WM_THEMECHANGED:
+        // Another visual style, or none: every control draws itself anew.
+        repaintAll();
+        break;
     case WM_SETTINGCHANGE:
         // The user changed the regional settings: the number texts follow.
         if (lParam && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"intl") == 0)

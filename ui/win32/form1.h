@@ -91,6 +91,8 @@ private:
     void createChildren(const std::string& parentName, HWND parent);
     // Fonts and places for `dpi`, the window in `suggested` (WM_DPICHANGED).
     void rescale(int dpi, const RECT& suggested);
+    // Every control and the window's frame drawn anew.
+    void repaintAll();
     void focusNext(bool backwards);
     void showFocusCues();
 
