@@ -111,6 +111,10 @@ public:
     // Pixels of `colour` inside the control's area as the window shows it
     // now, `inset` pixels in from each edge.
     virtual int pixelsOf(const std::string& name, measure::Colour colour, int inset) = 0;
+    // The control's name and value as a screen reader reads them through
+    // the toolkit's accessibility interface.
+    virtual std::string accessibleName(const std::string& name) const = 0;
+    virtual std::string accessibleValue(const std::string& name) const = 0;
     // The time the mouse rests before a hint shows, and how long it shows.
     virtual int hintDelayMs() const = 0;
     virtual int hintDurationMs() const = 0;

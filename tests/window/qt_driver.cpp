@@ -2,6 +2,7 @@
 // through QTest (the mouse through the window, which finds the widget under
 // the pointer), read back through the widgets.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -145,6 +146,14 @@ public:
                 count += (image.pixel(x, y) & 0xffffff) == (wanted & 0xffffff);
         return count;
     }
+    std::string accessibleName(const std::string& name) const override
+    {
+        return accessibleText(name, QAccessible::Name);
+    }
+    std::string accessibleValue(const std::string& name) const override
+    {
+        return accessibleText(name, QAccessible::Value);
+    }
     int hintDelayMs() const override { return form.style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay); }
     int hintDurationMs() const override { return form.Nullen_[0]->toolTipDuration(); }
 
@@ -223,6 +232,11 @@ private:
         return form.findChild<QWidget*>(Q(name));
     }
     QWidget* widget(const std::string& name) const { return as<QWidget>(name); }
+    std::string accessibleText(const std::string& name, QAccessible::Text which) const
+    {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget(name));
+        return accessible ? U(accessible->text(which)) : std::string();
+    }
     QPoint centre(const std::string& name) const
     {
         QWidget* w = widget(name);

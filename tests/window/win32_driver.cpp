@@ -3,6 +3,8 @@
 // and window messages, as wine's conformance tests drive user32's controls,
 // and read back from the controls' windows.
 
+#include <oleacc.h>
+
 #include "app/win32/window_events.h"
 #include "common/wide_text.h"
 #include "tests/win32/win32_support.h"
@@ -133,6 +135,14 @@ public:
         ReleaseDC(nullptr, screen);
         return count;
     }
+    std::string accessibleName(const std::string& name) const override
+    {
+        return accessibleText(name, &IAccessible::get_accName);
+    }
+    std::string accessibleValue(const std::string& name) const override
+    {
+        return accessibleText(name, &IAccessible::get_accValue);
+    }
     int hintDelayMs() const override
     {
         return static_cast<int>(SendMessageW(form.hintsHandle(), TTM_GETDELAYTIME, TTDT_INITIAL, 0));
@@ -211,6 +221,26 @@ private:
     HWND handle(const std::string& name) const
     {
         return name == "Form1" ? form.handle() : control(name)->handle();
+    }
+    // Through Active Accessibility, as a screen reader asks: the control's
+    // client object and a text of the object itself.
+    using AccessibleGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
+    std::string accessibleText(const std::string& name, AccessibleGetter get) const
+    {
+        IAccessible* accessible = nullptr;
+        if (FAILED(AccessibleObjectFromWindow(handle(name), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                              reinterpret_cast<void**>(&accessible))))
+            return "(no accessible object)";
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR text = nullptr;
+        const HRESULT got = (accessible->*get)(self, &text);
+        accessible->Release();
+        std::string read = got == S_OK && text ? common::Utf8(text) : std::string();
+        SysFreeString(text);
+        return read;
     }
     void moveTo(POINT screen)
     {

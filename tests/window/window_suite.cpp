@@ -319,6 +319,29 @@ TEST_F(WindowSuite, AWideLabelOverAButtonNeitherHidesItNorTakesItsClickOrHint)
     window->moveMouseAway();
 }
 
+// ---------------------------------------------------------------- screen readers
+
+// The names a screen reader reads through the toolkit's accessibility
+// interface: a period-length edit says its channel (the one caption above
+// the eight names none of them), a status panel its channel and the state
+// its colour shows, following each change of it.
+TEST_F(WindowSuite, ScreenReaderNamesSayTheChannelAndTheStatusState)
+{
+    for (int ch = 1; ch <= 8; ++ch) {
+        const std::string n = std::to_string(ch);
+        EXPECT_EQ(window->accessibleName("Periodenlaenge" + n), "Periodenlänge Kanal " + n);
+        EXPECT_EQ(window->accessibleName("Fehler" + n), "Status Kanal " + n + ": OK");
+    }
+    measure::Controls& form = window->controls();
+    form.setStatusColour(2, measure::kStatusRed);
+    EXPECT_EQ(window->accessibleName("Fehler3"), "Status Kanal 3: Fehler");
+    EXPECT_EQ(window->accessibleName("Fehler2"), "Status Kanal 2: OK");
+    form.setStatusColour(2, measure::kStatusGreen);
+    EXPECT_EQ(window->accessibleName("Fehler3"), "Status Kanal 3: OK");
+    // The edit's text is still what it holds.
+    EXPECT_EQ(window->accessibleValue("Periodenlaenge4"), "1");
+}
+
 // ---------------------------------------------------------------- no-op writes
 
 TEST_F(WindowSuite, WritingTheSameValueCausesNoRedraw)

@@ -8,6 +8,7 @@
 
 #include "common/numbers.h"
 #include "measure/measure.h"
+#include "ui/accessible_names.h"
 #include "ui/icon.h"
 #include "ui/qt/application.h"
 
@@ -104,15 +105,18 @@ QWidget* TForm1::create(const Control& c, QWidget* parent)
     case Kind::Edit: {
         auto* edit = new TEdit(parent);
         edit->setText(caption);
+        if (c.role == Role::PeriodLength)
+            edit->setAccessibleName(QString::fromStdString(PeriodLengthName(c.channel)));
         widget = edit;
         break;
     }
     case Kind::Panel: {
         auto* panel = new TPanel(parent);
         panel->setColour(c.colour ? ToQColor(*c.colour) : kButtonFace);
-        // A panel shows no caption; a screen reader names the status panels.
+        // A panel shows no caption; a screen reader names the status panels,
+        // with the state their colour shows.
         if (c.role == Role::Status)
-            panel->setAccessibleName(QStringLiteral("Status ") + QString::number(c.channel + 1));
+            panel->setAccessibleName(QString::fromStdString(StatusName(c.channel, *c.colour)));
         widget = panel;
         break;
     }
@@ -219,8 +223,7 @@ void TForm1::setValueFontSize(int ch, int points)
 void TForm1::setStatusColour(int ch, measure::Colour colour)
 {
     if (Fehler[ch]->setColour(ToQColor(colour)))
-        Fehler[ch]->setAccessibleDescription(colour == measure::kStatusRed ? QStringLiteral("Fehler")
-                                                                           : QStringLiteral("in Ordnung"));
+        Fehler[ch]->setAccessibleName(QString::fromStdString(StatusName(ch, colour)));
 }
 
 void TForm1::setRefCaption(int ch, const std::string& caption)

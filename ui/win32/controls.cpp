@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "ui/accessible_names.h"
 #include "ui/win32/application.h"
 #include "ui/win32/hints.h"
 #include "ui/win32/scaling.h"
@@ -317,6 +318,8 @@ TEdit::TEdit(HWND parent, const Control& row, FontCache& fonts)
     attach(Create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent, row, common::Wide(row.caption)),
            row);
     place(fonts);
+    if (row.role == Role::PeriodLength)
+        accessibleName_ = std::make_unique<AccessibleName>(hwnd_, common::Wide(PeriodLengthName(row.channel)));
     SetWindowSubclass(hwnd_, Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -367,7 +370,14 @@ LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         SendMessageW(root, WM_EXITMENULOOP, TRUE, 0);
         return result;
     }
+    case WM_GETOBJECT:
+        if (edit->accessibleName_)
+            if (const std::optional<LRESULT> answer = edit->accessibleName_->answer(wParam, lParam))
+                return *answer;
+        break;
     case WM_NCDESTROY:
+        if (edit->accessibleName_)
+            edit->accessibleName_->clear();
         RemoveWindowSubclass(hwnd, Proc, kSubclassId);
         break;
     }
@@ -389,9 +399,11 @@ TPanel::TPanel(HWND parent, const Control& row, FontCache& fonts)
         return RegisterClassExW(&wc);
     }();
     (void)panelClass;
-    // The status panels' accessible name; a panel shows no caption.
-    const std::wstring text = row.role == Role::Status ? L"Status " + std::to_wstring(row.channel + 1) : L"";
-    attach(Create(L"TPanel", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, row, text), row);
+    // The status panels' accessible name, with the state of their colour;
+    // a panel shows no caption.
+    if (row.role == Role::Status)
+        accessibleName_ = common::Wide(StatusName(row.channel, *row.colour));
+    attach(Create(L"TPanel", WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, parent, row, accessibleName_), row);
     place(fonts);
 }
 
@@ -426,6 +438,16 @@ void TPanel::setVisibleState(bool visible)
     if (!visible && IsChild(hwnd_, GetFocus()))
         SetFocus(Root(hwnd_));
     ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TPanel::setAccessibleName(const std::string& name)
+{
+    std::wstring wide = common::Wide(name);
+    if (wide == accessibleName_)
+        return;
+    accessibleName_ = std::move(wide);
+    SetWindowTextW(hwnd_, accessibleName_.c_str());
+    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void TPanel::paint()

@@ -26,12 +26,14 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "measure/controls.h"
 #include "ui/description.h"
+#include "ui/win32/accessible.h"
 
 namespace ui {
 
@@ -185,6 +187,8 @@ public:
 
 private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+
+    std::unique_ptr<AccessibleName> accessibleName_;  // a period-length edit's
 };
 
 class TPanel : public TControl {
@@ -196,6 +200,9 @@ public:
     COLORREF colour() const;
     void setVisibleState(bool visible);
     bool isVisible() const { return visible_; }
+    // What a screen reader calls it: its window text, which a panel does
+    // not show.
+    void setAccessibleName(const std::string& name);
 
     void place(FontCache& fonts) override;
 
@@ -204,6 +211,7 @@ private:
     void paint();
 
     std::optional<COLORREF> colour_;  // none: the system's
+    std::wstring accessibleName_;
     int bevel_ = 1;  // width of the raised edge, in pixels at the window's dpi
     bool visible_ = true;
 };

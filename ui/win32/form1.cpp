@@ -4,6 +4,7 @@
 
 #include "common/numbers.h"
 #include "measure/measure.h"
+#include "ui/accessible_names.h"
 #include "ui/icon.h"
 #include "ui/win32/application.h"
 #include "ui/win32/scaling.h"
@@ -359,6 +360,7 @@ void TForm1::setValueFontSize(int ch, int points)
 void TForm1::setStatusColour(int ch, measure::Colour colour)
 {
     Fehler[ch]->setColour(ToColorRef(colour));
+    Fehler[ch]->setAccessibleName(StatusName(ch, colour));
 }
 
 void TForm1::setRefCaption(int ch, const std::string& caption)

@@ -18,6 +18,7 @@
 #include "measure/state.h"
 #include "ui/description.h"
 #include "ui/control_events.h"
+#include "ui/win32/accessible.h"
 #include "ui/win32/controls.h"
 #include "ui/win32/hints.h"
 #include "ui/win32/timer.h"
@@ -96,6 +97,7 @@ private:
     void focusNext(bool backwards);
     void showFocusCues();
 
+    ComApartment com_;  // for the controls' accessible names; the last to go
     Form1Handlers handlers_;
     HWND hwnd_ = nullptr;
     HICON icon_ = nullptr;
