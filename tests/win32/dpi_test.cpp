@@ -175,6 +175,26 @@ TEST_F(Win32Dpi, MaximisedOverTheWholeScreen)
     EXPECT_TRUE(EqualRect(&covered, &monitor.rcWork));
 }
 
+// Restored, the window's client area is the layout's, scaled: the frame
+// around it is the one of the window's dpi.
+TEST_F(Win32Dpi, RestoredTheClientAreaIsTheLayoutsScaled)
+{
+    const int dpi = AskedDpi();
+    const int width = At(ui::Form1Window().clientWidth, dpi), height = At(ui::Form1Window().clientHeight, dpi);
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectExForDpi(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0, static_cast<UINT>(dpi));
+    // Windows keeps a sizeable window within what the screen can take.
+    if (frame.right - frame.left > GetSystemMetrics(SM_CXMAXTRACK) ||
+        frame.bottom - frame.top > GetSystemMetrics(SM_CYMAXTRACK))
+        GTEST_SKIP() << "the restored window is larger than this test's screen at " << dpi << " dpi";
+    ShowWindow(form.handle(), SW_RESTORE);
+    ASSERT_TRUE(WaitFor([&] { return !IsZoomed(form.handle()); }));
+    RECT client;
+    GetClientRect(form.handle(), &client);
+    EXPECT_EQ(client.right, width);
+    EXPECT_EQ(client.bottom, height);
+}
+
 // The status panels paint themselves: their colour inside a raised edge as
 // wide as one pixel scaled.
 TEST_F(Win32Dpi, StatusPanelPaintsItsColourInsideItsScaledBevel)

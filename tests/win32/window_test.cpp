@@ -14,6 +14,7 @@
 #include "tests/win32/win32_support.h"
 #include "ui/win32/application.h"
 #include "ui/win32/form1.h"
+#include "ui/win32/scaling.h"
 
 namespace {
 
@@ -167,6 +168,25 @@ TEST_F(Win32Window, AThemeChangeDrawsTheWindowAnew)
     SendMessageW(form.handle(), WM_THEMECHANGED, 0, 0);
     win32test::Pump(100);
     EXPECT_GT(redraws.count(), 0);
+}
+
+// The restored window's frame is made for the dpi of its screen, which
+// may be another than the system's (a second screen of another scaling):
+// its title bar and edges as wide as they are there, at least a title bar
+// of that dpi, and more at every step up.
+TEST_F(Win32Window, TheRestoredFrameIsThatOfItsScreensDpi)
+{
+    const auto nonClientHeight = [](int dpi) {
+        const RECT frame = ui::FrameForClient(400, 300, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, dpi);
+        return static_cast<int>(frame.bottom - frame.top) - 300;
+    };
+    int below = nonClientHeight(96);
+    for (const int dpi : {120, 144, 168, 192}) {
+        const int here = nonClientHeight(dpi);
+        EXPECT_GT(here, below) << dpi << " dpi";
+        EXPECT_GT(here, GetSystemMetricsForDpi(SM_CYCAPTION, static_cast<UINT>(dpi))) << dpi << " dpi";
+        below = here;
+    }
 }
 
 // The face Windows really draws with for a control's font.

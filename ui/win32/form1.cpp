@@ -16,12 +16,21 @@ namespace {
 
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
+// The window's procedure until TForm1 has its window (which comes back
+// from CreateWindowExW after WM_NCCREATE and WM_CREATE).
+LRESULT CALLBACK CreationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        ScaleFrameWithItsScreen(hwnd);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 ATOM FormClass()
 {
     static const ATOM atom = [] {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;  // replaced per window at creation
+        wc.lpfnWndProc = CreationProc;  // replaced per window once it is made
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -78,8 +87,8 @@ TForm1::TForm1(measure::State& state) : handlers_(state, *this)
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
     // The restored window's client area at the dpi of the screen it opened on.
     fonts_.setDpi(DpiOf(hwnd_));
-    RECT frame{0, 0, Scaled(window.clientWidth, fonts_.dpi()), Scaled(window.clientHeight, fonts_.dpi())};
-    AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+    const RECT frame = FrameForClient(Scaled(window.clientWidth, fonts_.dpi()),
+                                      Scaled(window.clientHeight, fonts_.dpi()), kStyle, 0, fonts_.dpi());
     SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.get(window.font)), FALSE);

@@ -42,6 +42,31 @@ int DpiOf(HWND hwnd)
     return ScreenDpi();
 }
 
+RECT FrameForClient(int width, int height, DWORD style, DWORD exStyle, int dpi)
+{
+    RECT frame{0, 0, width, height};
+    using ForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    if (const auto forDpi = User32Function<ForDpiFn>("AdjustWindowRectExForDpi");
+        forDpi && forDpi(&frame, style, FALSE, exStyle, static_cast<UINT>(dpi)))
+        return frame;
+    // Older Windows know one dpi only, the system's.
+    frame = {0, 0, width, height};
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    return frame;
+}
+
+void ScaleFrameWithItsScreen(HWND hwnd)
+{
+    using ContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)();
+    using EqualFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
+    using EnableFn = BOOL(WINAPI*)(HWND);
+    const auto context = User32Function<ContextFn>("GetThreadDpiAwarenessContext");
+    const auto equal = User32Function<EqualFn>("AreDpiAwarenessContextsEqual");
+    const auto enable = User32Function<EnableFn>("EnableNonClientDpiScaling");
+    if (context && equal && enable && equal(context(), DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE))
+        enable(hwnd);
+}
+
 LOGFONTW HintFont(int dpi)
 {
     NONCLIENTMETRICSW metrics{};

@@ -25,6 +25,20 @@ RECT ScaledPlace(const Control& row, int dpi);
 // Windows), else the screen's LOGPIXELSY.
 int DpiOf(HWND hwnd);
 
+// The window rectangle, at (0, 0), of a window of `style` whose client area
+// is `width` x `height` on a screen of `dpi`: its title bar and edges as
+// wide as they are there (AdjustWindowRectExForDpi, Windows 10 1607 on;
+// looked up). Older Windows draw them at the system's dpi.
+RECT FrameForClient(int width, int height, DWORD style, DWORD exStyle, int dpi);
+
+// For WM_NCCREATE of a top-level window: its title bar, menus and scroll
+// bars scale with the screen it is on. Windows 10 1703 on do so by
+// themselves for a program aware of each screen's dpi (per-monitor v2);
+// Windows 10 1607 knows only the first such awareness (v1), where the
+// window has to ask for it (EnableNonClientDpiScaling), and before 1607
+// there is no such scaling.
+void ScaleFrameWithItsScreen(HWND hwnd);
+
 // The system's font for tool tips (its status font) made for `dpi`.
 LOGFONTW HintFont(int dpi);
 
