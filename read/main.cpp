@@ -18,6 +18,7 @@
 #include "common/numbers.h"
 #include "measure/measure.h"
 #include "read/console_controls.h"
+#include "read/deadlines.h"
 #include "read/options.h"
 #include "read/output.h"
 #include "read/platform.h"
@@ -100,9 +101,9 @@ public:
             return status;
         }
         format_ = format;
+        reader::CatchStopRequests(sleeper_);
         terminal_ = format == reader::Format::Text && out_.isTerminal();
 
-        reader::CatchStopRequests();
         int status = bind();
         if (status == 0 && state_.DLL)
             status = poll();
@@ -133,17 +134,18 @@ private:
     int poll()
     {
         const std::int64_t interval = static_cast<std::int64_t>(o_.intervalMs) * 1'000'000;
-        const std::int64_t start = reader::MonotonicNanoseconds();
+        const clocks::Clock clock{clocks::NowNs, [this](std::int64_t at) { sleeper_.sleepUntil(at); }};
+        reader::Deadlines deadlines(clock, interval);
+        const std::int64_t start = deadlines.start();
         const std::int64_t startUtc = reader::UnixMilliseconds();
         bool referenceAsked = false;
-        for (std::int64_t k = 0; !reader::StopRequested(); ++k) {
-            const std::int64_t offset = k * interval;
-            if (o_.durationSeconds && static_cast<double>(offset) >= *o_.durationSeconds * 1e9)
+        for (; !reader::StopRequested(); deadlines.next()) {
+            if (o_.durationSeconds && static_cast<double>(deadlines.offset()) >= *o_.durationSeconds * 1e9)
                 break;
-            reader::SleepUntil(start + offset);
+            deadlines.sleep();
             if (reader::StopRequested())
                 break;
-            const std::int64_t now = reader::MonotonicNanoseconds();
+            const std::int64_t now = clock.now();
             measure::TickValues tick;
             try {
                 tick = measure::Timer1Timer(state_, controls_);
@@ -169,10 +171,6 @@ private:
             }
             if (o_.count && stats_.made >= *o_.count)
                 break;
-            // A tick made later than its deadline does not move the next one;
-            // deadlines the system overslept altogether are left out.
-            const std::int64_t after = reader::MonotonicNanoseconds() - start;
-            k = std::max(k, after / interval);
         }
         return 0;
     }
@@ -207,6 +205,7 @@ private:
     }
 
     const reader::Options& o_;
+    clocks::Sleeper sleeper_;  // woken by a stop request
     reader::Output out_;
     reader::Format format_ = reader::Format::Csv;
     bool terminal_ = false;
@@ -220,12 +219,13 @@ private:
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     common::fp::UseProgramControlWords();
     const common::TFormatSettings settings = common::GetFormatSettings();
 
     reader::Options options;
     std::string why;
-    if (!reader::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), settings, options, why)) {
+    if (!reader::ParseOptions(arguments, settings, options, why)) {
         Say(why + " (see --help)");
         return 2;
     }

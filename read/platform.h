@@ -1,28 +1,24 @@
-// What the reader needs of the system: a monotonic clock and sleeping to a
-// fixed deadline on it, the wall clock, the requests to stop (Ctrl+C,
-// SIGTERM; on Windows also Ctrl+Break and closing the console), and whether
-// standard output is a terminal. One implementation per platform:
+// What the reader needs of the system beyond the clock (clock/clock.h): the
+// wall clock, the requests to stop (Ctrl+C, SIGTERM; on Windows also
+// Ctrl+Break and closing the console), and whether standard output is a
+// terminal. One implementation per platform:
 // platform_posix.cpp, platform_win32.cpp.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-namespace reader {
+#include "clock/clock.h"
 
-// Nanoseconds on a clock that never goes back, from an arbitrary start.
-std::int64_t MonotonicNanoseconds();
+namespace reader {
 
 // Milliseconds since 1970-01-01 UTC.
 std::int64_t UnixMilliseconds();
 
-// Sleeps until MonotonicNanoseconds() reaches `deadline`; returns early once
-// a stop has been requested.
-void SleepUntil(std::int64_t deadline);
-
-// From now on a stop request sets a flag instead of ending the process.
-// Also makes standard output take UTF-8 on a console.
-void CatchStopRequests();
+// From now on a stop request wakes `sleeper` (and so ends the wait for the
+// next deadline at once) instead of ending the process; StopRequested() says
+// whether one has come. Also makes standard output take UTF-8 on a console.
+void CatchStopRequests(clocks::Sleeper& sleeper);
 bool StopRequested();
 // Says that the reader has closed the device and flushed its records: a
 // console that is being closed may end the process now.

@@ -1,7 +1,6 @@
-// The reader's system calls on Linux: clock_nanosleep to an absolute
-// deadline, and SIGINT and SIGTERM turned into a flag.
+// The reader's system calls on Linux: SIGINT and SIGTERM turned into a
+// wake-up of the sleep to the next deadline.
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,21 +12,15 @@ namespace reader {
 
 namespace {
 
-volatile sig_atomic_t stopRequested = 0;
+// What the signal's handler wakes; set once, before the handler is.
+clocks::Sleeper* stopSleeper = nullptr;
 
 extern "C" void OnStopSignal(int)
 {
-    stopRequested = 1;
+    stopSleeper->wake();
 }
 
 }  // namespace
-
-std::int64_t MonotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 std::int64_t UnixMilliseconds()
 {
@@ -35,23 +28,13 @@ std::int64_t UnixMilliseconds()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// A signal ends clock_nanosleep with EINTR whatever SA_RESTART says, so a
-// stop is seen at once; any other signal's handler just sleeps on.
-void SleepUntil(std::int64_t deadline)
-{
-    timespec until{};
-    until.tv_sec = static_cast<time_t>(deadline / 1'000'000'000);
-    until.tv_nsec = static_cast<long>(deadline % 1'000'000'000);
-    while (!stopRequested && clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-}
-
 // SA_RESTART: a write interrupted by the signal goes on, and is not taken
 // for a write error. A reader whose output went away (a closed pipe) sees
 // EPIPE from its write instead of dying of SIGPIPE, and still closes the
 // device.
-void CatchStopRequests()
+void CatchStopRequests(clocks::Sleeper& sleeper)
 {
+    stopSleeper = &sleeper;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -63,7 +46,7 @@ void CatchStopRequests()
 
 bool StopRequested()
 {
-    return stopRequested != 0;
+    return stopSleeper != nullptr && stopSleeper->woken();
 }
 
 void StoppedCleanly() {}

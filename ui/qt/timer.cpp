@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clock/clock.h"
 #include "ui/qt/application.h"
 
 namespace ui {
@@ -14,15 +15,15 @@ TTimer::TTimer(QObject* parent, int intervalMs) : QObject(parent), intervalMs_(i
     fallback_.setInterval(intervalMs);
     fallback_.setTimerType(Qt::PreciseTimer);
     connect(&fallback_, &QTimer::timeout, this, [this] { expired(); });
-    if (clock_.fd() >= 0) {
-        notifier_ = new QSocketNotifier(clock_.fd(), QSocketNotifier::Read, this);
+    if (timerfd_.fd() >= 0) {
+        notifier_ = new QSocketNotifier(timerfd_.fd(), QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { expired(); });
     }
 }
 
 TTimer::~TTimer()
 {
-    // The notifier goes before the clock closes the timerfd it watches.
+    // The notifier goes before the timerfd it watches is closed.
     delete notifier_;
 }
 
@@ -47,9 +48,9 @@ void TTimer::stopForGood()
 void TTimer::start()
 {
     if (onClock()) {
-        deadlineNs_ = TimerfdClock::nowNs() + intervalMs_ * 1'000'000LL;
+        deadlineNs_ = clocks::NowNs() + intervalMs_ * clocks::kNsPerMs;
         expiryNs_ = deadlineNs_ - lead_.ns();
-        if (clock_.expireAt(expiryNs_)) {
+        if (timerfd_.expireAt(expiryNs_)) {
             armed_ = true;
             return;
         }
@@ -70,7 +71,7 @@ void TTimer::stop()
     if (!armed_)
         return;
     armed_ = false;
-    if (!clock_.disarm())
+    if (!timerfd_.disarm())
         dropClock("timerfd_settime");
 }
 
@@ -84,18 +85,18 @@ void TTimer::dropClock(const char* what)
     notifier_->setEnabled(false);
     notifier_->deleteLater();
     notifier_ = nullptr;
-    clock_.close();
+    timerfd_.close();
     armed_ = false;
 }
 
 void TTimer::expired()
 {
     if (onClock()) {
-        const std::int64_t woke = TimerfdClock::nowNs();
+        const std::int64_t woke = clocks::NowNs();
         // An expiry no tick waits for: the timer was switched off since, or
         // this is a box inside the tick's handler running the event loop.
         if (!armed_ || !enabled_) {
-            clock_.takeExpiry();
+            timerfd_.takeExpiry();
             return;
         }
         // Woken for an expiry that a fresh switch-on has replaced since.
@@ -105,7 +106,7 @@ void TTimer::expired()
         lead_.record(woke - expiryNs_);
         // Woken before the interval's end: the rest, at most the lead, asleep.
         if (woke < deadlineNs_)
-            TimerfdClock::sleepUntil(deadlineNs_);
+            clocks::SleepUntil(deadlineNs_);
     }
     if (!enabled_)
         return;
@@ -115,7 +116,7 @@ void TTimer::expired()
     // again drops it with the system call that starts the next interval.
     // When nothing did, it is taken now.
     if (onClock() && !armed_) {
-        clock_.takeExpiry();
+        timerfd_.takeExpiry();
         if (enabled_)
             start();
     }

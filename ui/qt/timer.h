@@ -20,7 +20,8 @@
 // the clock. So a tick follows the end of its interval closely and never
 // comes before it.
 //
-// The timerfd and the monotonic clock are a TimerfdClock of the timer's own.
+// The timerfd is a Timerfd of the timer's own, on the program's monotonic
+// clock (clock/clock.h).
 // Where there is no timerfd, or it fails, a precise QTimer serves.
 #pragma once
 
@@ -31,8 +32,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/wake_up_lead.h"
-#include "ui/qt/timerfd_clock.h"
+#include "clock/wake_up_lead.h"
+#include "ui/qt/timerfd.h"
 
 namespace ui {
 
@@ -59,12 +60,12 @@ private:
     int intervalMs_;
     bool enabled_ = false;
     bool stopped_ = false;
-    TimerfdClock clock_;
+    Timerfd timerfd_;
     bool armed_ = false;            // the timerfd runs towards an expiry not yet taken
     std::int64_t deadlineNs_ = 0;   // the interval ends, on the monotonic clock
     std::int64_t expiryNs_ = 0;     // the timerfd expires: the deadline less the lead
-    WakeUpLead lead_;
-    QSocketNotifier* notifier_ = nullptr;  // watches the clock's timerfd; none where the QTimer serves
+    clocks::WakeUpLead lead_;
+    QSocketNotifier* notifier_ = nullptr;  // watches the timerfd; none where the QTimer serves
     QTimer fallback_;
 };
 

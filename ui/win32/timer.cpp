@@ -5,10 +5,6 @@
 
 #include "ui/win32/application.h"
 
-#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
-#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
-#endif
-
 namespace ui {
 
 namespace {
@@ -20,29 +16,15 @@ namespace {
 
 }  // namespace
 
-// Under wine (its ntdll says which wine it is) a sleep without an object
-// stays in the process and keeps to the host's clock. On Windows such a sleep
-// keeps to the system clock's tick, up to 15.6 ms: none there.
-TTimer::DelayExecution TTimer::InProcessSleep()
-{
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (!ntdll || !GetProcAddress(ntdll, "wine_get_version"))
-        return nullptr;
-    return reinterpret_cast<DelayExecution>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDelayExecution")));
-}
-
 TTimer::TTimer(HWND owner, int intervalMs)
     : owner_(owner),
-      intervalNs_(intervalMs * 1'000'000LL),
-      sleep_(InProcessSleep()),
-      lead_(kMaxLeadNs, sleep_ ? WakeUpLead::Of::MostLateness : WakeUpLead::Of::LeastLateness)
+      intervalNs_(intervalMs * clocks::kNsPerMs),
+      sleep_(clocks::InProcessSleep()),
+      lead_(kMaxLeadNs, sleep_ ? clocks::WakeUpLead::Of::MostLateness : clocks::WakeUpLead::Of::LeastLateness)
 {
-    QueryPerformanceFrequency(&counterFrequency_);
-    // Windows before 10, version 1803, rejects the flag.
-    waitable_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
-    highResolution_ = waitable_ != nullptr;
-    if (!waitable_)
-        waitable_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+    const clocks::WaitableTimer timer = clocks::NewWaitableTimer();
+    waitable_ = timer.handle;
+    highResolution_ = timer.highResolution;
     if (!waitable_)
         Fail("CreateWaitableTimerExW");
     quit_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -149,14 +131,6 @@ void TTimer::otherLoopLeft()
         setLoops(programLoop_, otherLoops_ - 1);
 }
 
-std::int64_t TTimer::nowNs() const
-{
-    LARGE_INTEGER count;
-    QueryPerformanceCounter(&count);
-    const std::int64_t frequency = counterFrequency_.QuadPart;
-    return count.QuadPart / frequency * 1'000'000'000LL + count.QuadPart % frequency * 1'000'000'000LL / frequency;
-}
-
 void TTimer::setEnabled(bool enabled)
 {
     if (enabled == enabled_ || (enabled && stopped_))
@@ -241,8 +215,7 @@ void TTimer::waitUntilDeadline(std::int64_t now)
     if (sleep_) {
         const std::int64_t forNs = deadlineNs_ - now - sleepLead_.ns();
         if (forNs > 0) {
-            LARGE_INTEGER timeout;
-            timeout.QuadPart = -(forNs / 100);  // relative, in 100 ns
+            std::int64_t timeout = -(forNs / 100);  // relative, in 100 ns
             sleep_(FALSE, &timeout);
             sleepLead_.record(nowNs() - now - forNs);
         }

@@ -47,7 +47,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/wake_up_lead.h"
+#include "clock/clock.h"
+#include "clock/wake_up_lead.h"
 
 namespace ui {
 
@@ -125,18 +126,13 @@ public:
 private:
     static DWORD WINAPI WaitAndPost(void* timer);
     void setLoops(bool programLoop, int otherLoops);
-    std::int64_t nowNs() const;
+    static std::int64_t nowNs() { return clocks::NowNs(); }
     void start();
     void arm(std::int64_t inNs);
     void waitUntilDeadline(std::int64_t now);
 
-    // NtDelayExecution: a sleep without an object.
-    using DelayExecution = LONG(WINAPI*)(BOOLEAN alertable, LARGE_INTEGER* timeout);
-    static DelayExecution InProcessSleep();
-
     HWND owner_;
     std::int64_t intervalNs_;
-    LARGE_INTEGER counterFrequency_{};
     HANDLE waitable_ = nullptr;
     HANDLE quit_ = nullptr;          // tells the thread to end
     HANDLE threadWaits_ = nullptr;   // set while the thread waits on the timer
@@ -149,11 +145,11 @@ private:
     bool ticking_ = false;           // the handler runs
     bool programLoop_ = false;       // inside TApplication::Run
     int otherLoops_ = 0;             // loops running inside it
-    std::int64_t deadlineNs_ = 0;    // the interval ends, on the performance counter
+    std::int64_t deadlineNs_ = 0;    // the interval ends, on the clock (the performance counter)
     std::int64_t expiryNs_ = 0;      // the waitable timer expires: the deadline less the lead
-    DelayExecution sleep_ = nullptr;  // NtDelayExecution under wine, else none
-    WakeUpLead lead_;
-    WakeUpLead sleepLead_{kMaxSleepLeadNs};
+    clocks::SleepInProcess sleep_ = nullptr;  // under wine, else none
+    clocks::WakeUpLead lead_;
+    clocks::WakeUpLead sleepLead_{kMaxSleepLeadNs};
 };
 
 }  // namespace ui

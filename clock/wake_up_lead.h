@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-namespace ui {
+namespace clocks {
 
 // The lead is taken from the last kSamples wake-ups (from the expiry asked
 // for to the timer's handler), at most `maxNs`:
@@ -37,4 +37,4 @@ private:
     std::int64_t lead_ = 0;
 };
 
-}  // namespace ui
+}  // namespace clocks

@@ -1,8 +1,8 @@
-#include "ui/wake_up_lead.h"
+#include "clock/wake_up_lead.h"
 
 #include <algorithm>
 
-namespace ui {
+namespace clocks {
 
 void WakeUpLead::record(std::int64_t latenessNs)
 {
@@ -14,4 +14,4 @@ void WakeUpLead::record(std::int64_t latenessNs)
                                      : *std::max_element(samples_.begin(), recent);
 }
 
-}  // namespace ui
+}  // namespace clocks

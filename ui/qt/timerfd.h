@@ -1,6 +1,6 @@
-// The clock beneath Timer1 on Linux: the monotonic clock and one timerfd on
-// it, armed for a single expiry at a time given on that clock. The event
-// loop watches fd() and wakes when the expiry has come.
+// The alarm beneath Timer1 on Linux: one timerfd on the monotonic clock
+// (clock/clock.h), armed for a single expiry at a time given on that clock.
+// The event loop watches fd() and wakes when the expiry has come.
 //
 // Elsewhere there is no timerfd: fd() is -1 and arming fails, so that the
 // timer goes on with Qt's own.
@@ -10,17 +10,12 @@
 
 namespace ui {
 
-class TimerfdClock {
+class Timerfd {
 public:
-    TimerfdClock();   // creates the timerfd; fd() is -1 where that fails
-    ~TimerfdClock();  // closes it
-    TimerfdClock(const TimerfdClock&) = delete;
-    TimerfdClock& operator=(const TimerfdClock&) = delete;
-
-    // Nanoseconds on the monotonic clock.
-    static std::int64_t nowNs();
-    // Returns once the monotonic clock has reached `atNs`, asleep meanwhile.
-    static void sleepUntil(std::int64_t atNs);
+    Timerfd();   // creates the timerfd; fd() is -1 where that fails
+    ~Timerfd();  // closes it
+    Timerfd(const Timerfd&) = delete;
+    Timerfd& operator=(const Timerfd&) = delete;
 
     int fd() const { return fd_; }
     // One expiry at `atNs` on the monotonic clock, replacing one that is
