@@ -34,7 +34,8 @@ struct Clock {
 // control handler) may call. Once woken it sleeps no more.
 // On Windows it waits on a high-resolution waitable timer where Windows has
 // one (10, version 1803, on); elsewhere on a plain one, which keeps to the
-// system clock's tick, made 1 ms while the Sleeper lives.
+// system clock's tick, made 1 ms while the Sleeper lives (winmm.dll's
+// timeBeginPeriod, loaded only then).
 class Sleeper {
 public:
     Sleeper();
@@ -48,10 +49,14 @@ public:
 
 private:
 #ifdef _WIN32
+    using TimePeriodCall = unsigned(__stdcall*)(unsigned periodMs);  // timeBeginPeriod, timeEndPeriod
+    TimePeriodCall TimePeriod(const char* name) const;
+
     std::atomic<bool> woken_{false};
-    void* wake_ = nullptr;   // an event, set by wake()
-    void* timer_ = nullptr;  // the waitable timer
-    bool finerTick_ = false; // the system clock's tick raised to 1 ms
+    void* wake_ = nullptr;    // an event, set by wake()
+    void* timer_ = nullptr;   // the waitable timer
+    void* winmm_ = nullptr;   // winmm.dll, loaded only for a plain timer
+    bool finerTick_ = false;  // the system clock's tick raised to 1 ms
 #else
     volatile std::sig_atomic_t woken_ = 0;
 #endif

@@ -48,22 +48,38 @@ void SleepUntil(std::int64_t atNs)
     sleeper.sleepUntil(atNs);
 }
 
+// winmm.dll only where the tick is to be made finer: it loads user32.dll,
+// and a console program that has loaded user32.dll no longer gets the
+// console's log-off and shutdown events. (A known DLL: always System32's.)
 Sleeper::Sleeper()
 {
     const WaitableTimer t = NewWaitableTimer();
     timer_ = t.handle;
-    if (!t.highResolution)
-        finerTick_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    if (!t.highResolution) {
+        winmm_ = LoadLibraryW(L"winmm.dll");
+        if (const auto begin = TimePeriod("timeBeginPeriod"))
+            finerTick_ = begin(1) == TIMERR_NOERROR;
+    }
     wake_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 }
 
 Sleeper::~Sleeper()
 {
     if (finerTick_)
-        timeEndPeriod(1);
+        TimePeriod("timeEndPeriod")(1);
+    if (winmm_)
+        FreeLibrary(static_cast<HMODULE>(winmm_));
     for (HANDLE h : {static_cast<HANDLE>(timer_), static_cast<HANDLE>(wake_)})
         if (h)
             CloseHandle(h);
+}
+
+Sleeper::TimePeriodCall Sleeper::TimePeriod(const char* name) const
+{
+    if (!winmm_)
+        return nullptr;
+    return reinterpret_cast<TimePeriodCall>(
+        reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(winmm_), name)));
 }
 
 // The timer is set anew for what is left to the deadline; a wake() ends the

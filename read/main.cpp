@@ -16,6 +16,9 @@
 #include "app/activation.h"
 #include "common/fp.h"
 #include "common/numbers.h"
+#ifdef _WIN32
+#include "common/wide_text.h"
+#endif
 #include "measure/measure.h"
 #include "read/console_controls.h"
 #include "read/deadlines.h"
@@ -102,7 +105,7 @@ public:
         }
         format_ = format;
         reader::CatchStopRequests(sleeper_);
-        terminal_ = format == reader::Format::Text && out_.isTerminal();
+        terminal_ = format == reader::Format::Text && out_.isTerminal() && reader::TerminalTakesEscapes();
 
         int status = bind();
         if (status == 0 && state_.DLL)
@@ -217,9 +220,19 @@ private:
 
 }  // namespace
 
+// The command line in UTF-8: on Windows from its UTF-16 form, which holds
+// every file name (the ANSI code page of main's arguments may not).
+#ifdef _WIN32
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(common::Utf8(argv[i]));
+#else
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+#endif
     common::fp::UseProgramControlWords();
     const common::TFormatSettings settings = common::GetFormatSettings();
 

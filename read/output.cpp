@@ -16,9 +16,9 @@ namespace {
 bool EmptyOrBeginsWith(const std::string& path, const std::string& line)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!std::filesystem::is_regular_file(std::u8string(path.begin(), path.end()), error))
         return true;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenFile(path, "rb");
     if (f == nullptr)
         return true;
     std::string start(line.size(), '\0');
@@ -48,7 +48,7 @@ int Output::open(const std::string& path, bool force, const std::string& csvHead
                              "header); choose the same --channels, another file, or --force to start it anew";
             return 2;
         }
-        file_ = std::fopen(path.c_str(), force ? "wb" : "ab");
+        file_ = OpenFile(path, force ? "wb" : "ab");
         if (file_ == nullptr) {
             why = "cannot open " + path + ": " + std::strerror(errno);
             return 1;

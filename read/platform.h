@@ -1,12 +1,14 @@
 // What the reader needs of the system beyond the clock (clock/clock.h): the
 // wall clock, the requests to stop (Ctrl+C, SIGTERM; on Windows also
-// Ctrl+Break and closing the console), and whether standard output is a
-// terminal. One implementation per platform:
+// Ctrl+Break, closing the console, logging off and shutting down), the
+// console's settings for the run, opening a file by its UTF-8 name, and
+// whether standard output is a terminal. One implementation per platform:
 // platform_posix.cpp, platform_win32.cpp.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "clock/clock.h"
 
@@ -20,11 +22,19 @@ std::int64_t UnixMilliseconds();
 // whether one has come. Also makes standard output take UTF-8 on a console.
 void CatchStopRequests(clocks::Sleeper& sleeper);
 bool StopRequested();
-// Says that the reader has closed the device and flushed its records: a
-// console that is being closed may end the process now.
+// Whether the terminal takes the cursor movements of the standing table
+// (virtual terminal sequences): a console of Windows before 10 does not.
+bool TerminalTakesEscapes();
+// Says that the reader has closed the device and flushed its records: puts
+// the console's code page and mode back as they were, and a console that is
+// being closed may end the process now.
 void StoppedCleanly();
 
 bool IsTerminal(std::FILE* stream);
+
+// std::fopen for a file name in UTF-8 (on Windows through the file's UTF-16
+// name, which the ANSI code page may not be able to spell).
+std::FILE* OpenFile(const std::string& path, const char* mode);
 
 // Whether the write that just failed with `error` (errno) wrote to a pipe
 // whose reading end has been closed.

@@ -49,11 +49,21 @@ bool StopRequested()
     return stopSleeper != nullptr && stopSleeper->woken();
 }
 
+bool TerminalTakesEscapes()
+{
+    return true;
+}
+
 void StoppedCleanly() {}
 
 bool IsTerminal(std::FILE* stream)
 {
     return isatty(fileno(stream)) == 1;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode)
+{
+    return std::fopen(path.c_str(), mode);
 }
 
 bool PipeReaderGone(int error)

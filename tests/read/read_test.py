@@ -10,6 +10,8 @@ read_test.py READER SIMULATOR PARTIAL_LIBRARY NAN_LIBRARY TEXTS_TABLE [RUNNER]
   NAN_LIBRARY      a device library whose connection state is not a number
   TEXTS_TABLE      tests/support/sim_texts.tsv
   RUNNER           what runs READER: wine for the Windows build
+
+READ_TEST_CONSOLE_AFTER (Windows): tests/read/console_after.cpp, built.
 """
 
 import csv
@@ -18,6 +20,7 @@ import io
 import json
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -29,6 +32,7 @@ import unittest
 READER, SIMULATOR, PARTIAL, NAN_LIBRARY, TABLE = sys.argv[1:6]
 RUNNER = sys.argv[6:7]
 WINDOWS = READER.endswith(".exe")
+CONSOLE_AFTER = os.environ.get("READ_TEST_CONSOLE_AFTER", "")
 # Seconds: a bound on any one run, never a measure of it (wider for an emulated build).
 LIMIT = float(os.environ.get("VELMORIX_READ_RUN_LIMIT", "60"))
 
@@ -166,6 +170,20 @@ class Records(unittest.TestCase):
         self.assertTrue(blocks[0].startswith("#1 "))
         self.assertTrue(blocks[2].startswith("#3 "))
         self.assertEqual(blocks[2].count("\n"), 3)
+
+    @unittest.skipUnless(WINDOWS and CONSOLE_AFTER and shutil.which("script"),
+                         "Windows: needs tests/read/console_after.cpp and a pseudo-terminal from script(1)")
+    def test_console_left_as_it_was_found(self):
+        # A console with code page 850 and no virtual terminal processing,
+        # which the reader changes for its table.
+        command = shlex.join([*RUNNER, CONSOLE_AFTER, READER, "--count", "2", "--format", "text"])
+        r = subprocess.run(["script", "-qec", command, os.devnull], capture_output=True,
+                           env=environment("motion=still"), timeout=LIMIT)
+        out = r.stdout.decode(errors="replace")
+        found = dict(re.findall(r"(before|after|status) (\d+(?: \d+)?)", out))
+        self.assertEqual(set(found), {"before", "after", "status"}, out)
+        self.assertEqual(found["status"], "0")
+        self.assertEqual(found["after"], found["before"])
 
     def test_settings_as_in_the_window(self):
         r = run("--format", "jsonl", "--count", "2", "--decimals", "1", "--period", "2=0.5",
@@ -366,6 +384,15 @@ class OutputFile(InFolder):
         self.assertEqual(r.returncode, 2)
         self.assertIn("--force", r.stderr.decode())
         self.assertEqual(read_text(self.file), before)
+
+    def test_file_name_beyond_the_ansi_code_page(self):
+        # "Ł" and "ź" are in no Western code page: a name taken through one
+        # (Windows' main) names another file.
+        path = os.path.join(self.dir, "Łódź.csv")
+        self.assertEqual(run("--output", path, "--count", "2").returncode, 0)
+        self.assertEqual(os.listdir(self.dir), ["Łódź.csv"])
+        with open(path, newline="", encoding="utf-8") as f:
+            self.assertEqual([int(row["seq"]) for row in csv.DictReader(f)], [1, 2])
 
     def test_jsonl_appends_after_other_text(self):
         path = os.path.join(self.dir, "log.jsonl")
