@@ -22,8 +22,8 @@ std::int64_t NowNs();
 // what sleeps often keeps one.)
 void SleepUntil(std::int64_t atNs);
 
-// A clock for a schedule to run on: the system's (NowNs and a Sleeper), or a test's,
-// which moves only when the test moves it.
+// A clock for a schedule to run on: the system's (NowNs and a Sleeper), or
+// a test's, which moves only when the test moves it.
 struct Clock {
     std::function<std::int64_t()> now;
     std::function<void(std::int64_t atNs)> sleepUntil;
