@@ -20,6 +20,15 @@ struct TickValues {
     double PIDNummer = 0.0;
 };
 
+// Connection states of a read: 1 and 4 mean connected; 1 also announces a
+// new connection, so only 1 builds the header. Anything else is not connected.
+inline constexpr double kConnectedNew = 1;
+inline constexpr double kConnected = 4;
+// Whether a read's connection state means connected, compared as the tick
+// compares it: a state that is not a number fails ("Ungültige
+// Gleitkommaoperation").
+bool IsConnected(double USB_Device_verbunden);
+
 // The 10 ms poll: read the device, identify the model, build the header once
 // per connection, then evaluate the channels (unless nothing has changed
 // since the last evaluation) or reset the display. Returns what the read
