@@ -39,11 +39,6 @@ std::string CurrentFailure()
     return ui::FailureMessage(std::current_exception());
 }
 
-bool Connected(const measure::TickValues& t)
-{
-    return t.USB_Device_verbunden == 1.0 || t.USB_Device_verbunden == 4.0;
-}
-
 // The settings the operator would type into the window, applied after the
 // defaults of activation.
 void ApplySettings(const reader::Options& o, measure::State& s, reader::ConsoleControls& c)
@@ -147,7 +142,7 @@ private:
             measure::TickValues tick;
             try {
                 tick = measure::Timer1Timer(state_, controls_);
-                if (o_.reference && !referenceAsked && Connected(tick)) {
+                if (o_.reference && !referenceAsked && measure::IsConnected(tick.USB_Device_verbunden)) {
                     measure::ref_punkt_anfahrenClick(state_, controls_, *o_.reference);
                     referenceAsked = true;
                 }
@@ -159,7 +154,7 @@ private:
             const double ms = static_cast<double>(now - start) / 1e6;
             const reader::Record record =
                 reader::MakeRecord(stats_.made, ms, reader::UtcText(startUtc + (now - start) / 1'000'000), tick,
-                                 state_, controls_, o_.channels);
+                                 state_, o_.channels);
             std::string why;
             if (!out_.write(text(record), why)) {
                 if (out_.readerGone())
