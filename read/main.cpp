@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/activation.h"
+#include "common/failure.h"
 #include "common/fp.h"
 #include "common/numbers.h"
 #include "measure/measure.h"
@@ -22,7 +23,6 @@
 #include "read/output.h"
 #include "read/platform.h"
 #include "read/records.h"
-#include "ui/error_text.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void Say(const std::string& text)
 
 std::string CurrentFailure()
 {
-    return ui::FailureMessage(std::current_exception());
+    return common::FailureMessage(std::current_exception());
 }
 
 // The settings the operator would type into the window, applied after the
