@@ -2,7 +2,8 @@
 //
 // These functions hold no widget code: they work on the State and talk to the
 // window only through Controls, so a test or a benchmark can drive them with a
-// recording Controls. Channels are given by index 0..7 (display channel 1..8).
+// recording Controls. Beside every write they note in the State's Shown what
+// the window now shows (measure/shown.h), for the faces that have no window. Channels are given by index 0..7 (display channel 1..8).
 #pragma once
 
 #include <string>

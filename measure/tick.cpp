@@ -15,8 +15,8 @@
 #include "measure/channels.h"
 #include "measure/device_call.h"
 #include "measure/measure.h"
-#include "measure/shown.h"
 #include "measure/models.h"
+#include "measure/shown.h"
 
 namespace measure {
 
