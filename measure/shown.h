@@ -44,15 +44,52 @@ struct Shown {
 Shown StartShown();
 
 // One write each: the control through Controls, then the record. A write
-// that fails leaves the record as it was.
-void ShowHeader(Shown& shown, Controls& c, const std::string& caption);
-// The value label's caption, and what it shows; `number` for a value only.
-void ShowValueCaption(Shown& shown, Controls& c, int ch, Showing showing, const std::string& text,
-                      std::optional<double> number = std::nullopt);
-void ShowValueFontSize(Shown& shown, Controls& c, int ch, int points);
-void ShowStatusColour(Shown& shown, Controls& c, int ch, Colour colour);
-void ShowRefCaption(Shown& shown, Controls& c, int ch, const std::string& caption);
-void ShowRefEnabled(Shown& shown, Controls& c, int ch, bool enabled);
-void ShowPeriodPanel(Shown& shown, Controls& c, bool visible);
+// that fails leaves the record as it was. Inline: a moving tick makes some
+// thirty of them.
+inline void ShowHeader(Shown& shown, Controls& c, const std::string& caption)
+{
+    c.setHeaderCaption(caption);
+    shown.header = caption;
+}
+
+inline void ShowValueCaption(Shown& shown, Controls& c, int ch, Showing showing, const std::string& text,
+                             std::optional<double> number = std::nullopt)
+{
+    c.setValueCaption(ch, text);
+    ChannelShown& channel = shown.channels[ch];
+    channel.showing = showing;
+    channel.text = text;
+    channel.number = number;
+}
+
+inline void ShowValueFontSize(Shown& shown, Controls& c, int ch, int points)
+{
+    c.setValueFontSize(ch, points);
+    shown.channels[ch].fontSize = points;
+}
+
+inline void ShowStatusColour(Shown& shown, Controls& c, int ch, Colour colour)
+{
+    c.setStatusColour(ch, colour);
+    shown.channels[ch].colour = colour;
+}
+
+inline void ShowRefCaption(Shown& shown, Controls& c, int ch, const std::string& caption)
+{
+    c.setRefCaption(ch, caption);
+    shown.channels[ch].refCaption = caption;
+}
+
+inline void ShowRefEnabled(Shown& shown, Controls& c, int ch, bool enabled)
+{
+    c.setRefEnabled(ch, enabled);
+    shown.channels[ch].refEnabled = enabled;
+}
+
+inline void ShowPeriodPanel(Shown& shown, Controls& c, bool visible)
+{
+    c.setPeriodPanelVisible(visible);
+    shown.periodPanelVisible = visible;
+}
 
 }  // namespace measure
