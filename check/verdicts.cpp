@@ -7,6 +7,7 @@
 
 #include "check/probe.h"
 #include "common/failure.h"
+#include "common/fp.h"
 #include "measure/channels.h"
 #include "measure/measure.h"
 #include "measure/models.h"
@@ -68,13 +69,17 @@ std::string Listed(const std::vector<std::string>& items, const char* separator)
     return text;
 }
 
-const char* StateMeaning(double state)
+// A state that is no number fails the program's compare, and so its tick;
+// it is not connected either way.
+std::string StateMeaning(double state)
 {
-    if (state == 1)
-        return "connected, new connection";
-    if (state == 4)
-        return "connected";
-    return "not connected";
+    try {
+        if (!measure::IsConnected(state))
+            return "not connected";
+        return common::fp::eq(state, measure::kConnectedNew) ? "connected, new connection" : "connected";
+    } catch (const common::Failure&) {
+        return "not connected";
+    }
 }
 
 std::string VersionMeaning(double version)

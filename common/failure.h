@@ -6,6 +6,7 @@
 // event handler ends that handler and is shown in the application's error box.
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -23,5 +24,9 @@ inline constexpr const char* kZeroDivide = "Gleitkommadivision durch Null";
 
 // The conversion error of StrToFloat; %s is the text that was converted.
 inline constexpr const char* kConvertError = "'%s' ist kein gültiger Gleitkommawert";
+
+// The message of a failure: its own text, "Zu wenig Arbeitsspeicher" when
+// memory ran out, "Unbekannter Fehler" for anything that is no exception.
+std::string FailureMessage(const std::exception_ptr& failure);
 
 }  // namespace common

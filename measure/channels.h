@@ -19,15 +19,21 @@ inline constexpr const char* kVoltageError = "Spannungsfehler! ";          // co
 inline constexpr const char* kSensorReadyError = "Sensor bereit Fehler! ";  // code 5
 inline constexpr const char* kSupply5VError = "Fehler 5V! ";                // code 7, channels 1..6
 
+// The header line while no device is connected, and when the window starts.
+inline constexpr const char* kNoDeviceHeader = "USB Gerät?";
+
 struct ChannelRow {
     // Captions of the reference button for the reference statuses 16 (mark
     // passed), 2 (search running) and 0 (mark not yet found). The one for 0
-    // is also what the display shows while no device is connected.
+    // is also what the display shows while no device is connected, and the
+    // caption the window starts with.
     const char* refPassed;
     const char* refSearching;
     const char* refUnknown;
-    // Caption of the value label while no device is connected.
+    // Caption of the value label while no device is connected, and the one
+    // the window starts with.
     const char* neutralValue;
+    const char* startValue;
     // Error texts for code 2 (checksum) and code 3 (speed): channel 8 spells
     // them as one word.
     const char* checksumError;
@@ -41,14 +47,22 @@ struct ChannelRow {
 };
 
 inline constexpr std::array<ChannelRow, kChannels> kChannelRows{{
-    {"Ref1 OK", "Ref1 anfahren", "Ref1?", "Anzeige1", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref2 OK", "Ref2 anfahren", "Ref2?", "Anzeige2", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref3 OK", "Ref3 anfahren", "Ref3?", "Anzeige3", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref4 OK", "Ref4 anfahren", "Ref4?", "Anzeige4", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref5 OK", "Ref5 anfahren", "Ref5?", "Anzeige5", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref6 OK", "Ref6 anfahren", "Ref6?", "Anzeige6", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref7 OK", "Ref7 anfahren", "Ref7?", "Anzeige7", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", false, false},
-    {"Ref8 OK", "Ref8 anfahren", "Ref8?", "Anzeige8", "Prüfsummenfehler! ", "Geschwindigkeitsfehler! ", false, true},
+    {"Ref1 OK", "Ref1 anfahren", "Ref1?", "Anzeige1", "Anzeige 1",
+     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
+    {"Ref2 OK", "Ref2 anfahren", "Ref2?", "Anzeige2", "Anzeige 2",
+     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
+    {"Ref3 OK", "Ref3 anfahren", "Ref3?", "Anzeige3", "Anzeige 3",
+     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
+    {"Ref4 OK", "Ref4 anfahren", "Ref4?", "Anzeige4", "Anzeige 4",
+     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
+    {"Ref5 OK", "Ref5 anfahren", "Ref5?", "Anzeige5", "Anzeige 5",
+     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
+    {"Ref6 OK", "Ref6 anfahren", "Ref6?", "Anzeige6", "Anzeige 6",
+     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
+    {"Ref7 OK", "Ref7 anfahren", "Ref7?", "Anzeige7", "Anzeige 7",
+     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", false, false},
+    {"Ref8 OK", "Ref8 anfahren", "Ref8?", "Anzeige8", "Anzeige 8",
+     "Prüfsummenfehler! ", "Geschwindigkeitsfehler! ", false, true},
 }};
 
 }  // namespace measure

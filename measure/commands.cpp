@@ -7,6 +7,7 @@
 #include "common/numbers.h"
 #include "measure/device_call.h"
 #include "measure/measure.h"
+#include "measure/shown.h"
 
 namespace measure {
 
@@ -58,7 +59,7 @@ void ref_punkt_anfahrenClick(State& s, Controls& c, int ch)
     ce_Click(s, ch);
     if (s.DLL)
         CallDevice(s, s.entry.Ref_punkt_anfahren, static_cast<double>(ch + 1));
-    c.setRefCaption(ch, "Ref Anfahren");
+    ShowRefCaption(s.shown, c, ch, "Ref Anfahren");
     ForgetLastEvaluation(s);
 }
 

@@ -11,6 +11,8 @@
 
 namespace measure {
 
+inline constexpr int kChannels = 8;  // display channels 1..8, given as 0..7
+
 struct Colour {
     std::uint8_t r = 0, g = 0, b = 0;
     friend bool operator==(const Colour&, const Colour&) = default;
@@ -23,6 +25,8 @@ inline constexpr Colour kStatusRed{255, 0, 0};
 // caption while no device is connected), and an error text.
 inline constexpr int kValueFontSize = 30;
 inline constexpr int kErrorFontSize = 18;
+// The value label's size when the window starts, until a tick writes one.
+inline constexpr int kStartFontSize = 19;
 
 class Controls {
 public:

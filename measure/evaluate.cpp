@@ -22,6 +22,7 @@
 #include "common/numbers.h"
 #include "measure/channels.h"
 #include "measure/measure.h"
+#include "measure/shown.h"
 
 namespace measure {
 
@@ -51,14 +52,14 @@ void ScaleReading(State& s, int ch, bool bareReadings)
 void ShowReference(State& s, Controls& c, int ch, const ChannelRow& row)
 {
     if (eq(s.ref_angefahren[ch], 16) || (row.passedWithPid65282 && eq(s.PID, kPidRefAlwaysPassed))) {
-        c.setRefCaption(ch, row.refPassed);
+        ShowRefCaption(s.shown, c, ch, row.refPassed);
         s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.Refverschiebung_double[ch])));
         return;
     }
     if (eq(s.ref_angefahren[ch], 2))
-        c.setRefCaption(ch, row.refSearching);
+        ShowRefCaption(s.shown, c, ch, row.refSearching);
     if (eq(s.ref_angefahren[ch], 0))
-        c.setRefCaption(ch, row.refUnknown);
+        ShowRefCaption(s.shown, c, ch, row.refUnknown);
 }
 
 // What pass 3 does with a channel.
@@ -86,11 +87,11 @@ Outcome OutcomeOf(double code, bool modelM2, const ChannelRow& row)
 }
 
 // The error text replaces the value; the working value keeps no zero offset.
-void ShowError(Controls& c, int ch, const char* text)
+void ShowError(Shown& shown, Controls& c, int ch, const char* text)
 {
-    c.setValueFontSize(ch, kErrorFontSize);
-    c.setValueCaption(ch, text);
-    c.setStatusColour(ch, kStatusRed);
+    ShowValueFontSize(shown, c, ch, kErrorFontSize);
+    ShowValueCaption(shown, c, ch, Showing::Error, text);
+    ShowStatusColour(shown, c, ch, kStatusRed);
 }
 
 // The channel's value text, made again only when the value, its decimal
@@ -111,13 +112,13 @@ const std::string& FormatValue(ValueText& t, double value, std::int32_t digits,
 
 void ShowValue(State& s, Controls& c, int ch)
 {
-    c.setStatusColour(ch, kStatusGreen);
-    c.setValueFontSize(ch, kValueFontSize);
+    ShowStatusColour(s.shown, c, ch, kStatusGreen);
+    ShowValueFontSize(s.shown, c, ch, kValueFontSize);
     s.Periodensensorwert[ch] = store(add(load(s.Periodensensorwert[ch]), load(s.nullpunkt[ch])));
     s.Zaehler_str[ch] =
         FormatValue(s.valueText[ch], s.Periodensensorwert[ch], s.Nachkommastellen[ch], s.FormatSettings);
     s.Zaehler_double[ch] = s.Periodensensorwert[ch];
-    c.setValueCaption(ch, s.Zaehler_str[ch]);
+    ShowValueCaption(s.shown, c, ch, Showing::Value, s.Zaehler_str[ch], s.Zaehler_double[ch]);
 }
 
 // Pass 3.
@@ -125,7 +126,7 @@ void ShowCodeOrValue(State& s, Controls& c, int ch, const ChannelRow& row, bool 
 {
     const Outcome outcome = OutcomeOf(s.Fehlersensor[ch], modelM2, row);
     switch (outcome.kind) {
-    case Outcome::Error: ShowError(c, ch, outcome.errorText); break;
+    case Outcome::Error: ShowError(s.shown, c, ch, outcome.errorText); break;
     case Outcome::Value: ShowValue(s, c, ch); break;
     case Outcome::Untouched: break;
     }

@@ -2,7 +2,8 @@
 //
 // These functions hold no widget code: they work on the State and talk to the
 // window only through Controls, so a test or a benchmark can drive them with a
-// recording Controls. Channels are given by index 0..7 (display channel 1..8).
+// recording Controls. Beside every write they note in the State's Shown what
+// the window now shows (measure/shown.h), for the faces that have no window. Channels are given by index 0..7 (display channel 1..8).
 #pragma once
 
 #include <string>
@@ -19,6 +20,15 @@ struct TickValues {
     double USB_Version_double = 0.0;
     double PIDNummer = 0.0;
 };
+
+// Connection states of a read: 1 and 4 mean connected; 1 also announces a
+// new connection, so only 1 builds the header. Anything else is not connected.
+inline constexpr double kConnectedNew = 1;
+inline constexpr double kConnected = 4;
+// Whether a read's connection state means connected, compared as the tick
+// compares it: a state that is not a number fails ("Ungültige
+// Gleitkommaoperation").
+bool IsConnected(double USB_Device_verbunden);
 
 // The 10 ms poll: read the device, identify the model, build the header once
 // per connection, then evaluate the channels (unless nothing has changed

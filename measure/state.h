@@ -13,11 +13,11 @@
 
 #include "common/numbers.h"
 #include "device/library.h"
+#include "measure/shown.h"
 
 namespace measure {
 
-inline constexpr int kChannels = 8;  // display channels 1..8 use slots 1..8
-inline constexpr int kSlots = 12;    // slots 9..12 are read and never used
+inline constexpr int kSlots = 12;  // display channels 1..8 use slots 1..8; 9..12 are read and never used
 
 template <int Count, typename T = double>
 using PerChannel = std::array<T, Count>;
@@ -83,6 +83,8 @@ struct State {
     LastEvaluation lastEvaluation;
     // The last value text made per channel (EvaluateChannels).
     PerChannel<kChannels, ValueText> valueText{};
+    // What the window shows, noted with every write to it (measure/shown.h).
+    Shown shown = StartShown();
 
     // Device identification and header.
     double PID = 0.0;

@@ -16,6 +16,7 @@
 #include "measure/device_call.h"
 #include "measure/measure.h"
 #include "measure/models.h"
+#include "measure/shown.h"
 
 namespace measure {
 
@@ -23,11 +24,6 @@ using common::fp::eq;
 using common::fp::gt;
 
 namespace {
-
-// Connection states of a read: 1 and 4 mean connected; 1 also announces a new
-// connection, so only 1 builds the header. Anything else is not connected.
-constexpr double kConnectedNew = 1;
-constexpr double kConnected = 4;
 
 constexpr std::int32_t kTrue = -1;  // a long bool stores true as all bits set
 
@@ -53,7 +49,7 @@ void IdentifyModel(State& s, Controls& c)
 {
     if (const Model* model = FindModel(s.PID)) {
         s.USB_Geraet = model->name;
-        c.setPeriodPanelVisible(model->periodPanelVisible);
+        ShowPeriodPanel(s.shown, c, model->periodPanelVisible);
     }
 }
 
@@ -63,11 +59,11 @@ void IdentifyModel(State& s, Controls& c)
 void BuildHeader(State& s, Controls& c, const TickValues& t)
 {
     for (int ch = 0; ch < kChannels; ++ch)
-        c.setRefEnabled(ch, true);
+        ShowRefEnabled(s.shown, c, ch, true);
     s.USB_Version_str = VersionText(t.USB_Version_double, s.FormatSettings);
     s.HexString = ProductIdText(s.PID);
     s.USB_ID_Str = HeaderLine(s.USB_Geraet, s.USB_Version_str, s.HexString);
-    c.setHeaderCaption(s.USB_ID_Str);
+    ShowHeader(s.shown, c, s.USB_ID_Str);
     if (gt(t.USB_Version_double, 0))
         s.mUSB_Device_verbunden1 = kTrue;
 }
@@ -77,21 +73,26 @@ void BuildHeader(State& s, Controls& c, const TickValues& t)
 void ResetDisconnected(State& s, Controls& c)
 {
     ForgetLastEvaluation(s);
-    c.setHeaderCaption("USB Gerät?");
+    ShowHeader(s.shown, c, kNoDeviceHeader);
     for (int ch = 0; ch < kChannels; ++ch)
-        c.setRefEnabled(ch, false);
+        ShowRefEnabled(s.shown, c, ch, false);
     s.mUSB_Device_verbunden1 = 0;
     for (int ch = 0; ch < kChannels; ++ch)
-        c.setRefCaption(ch, kChannelRows[ch].refUnknown);
+        ShowRefCaption(s.shown, c, ch, kChannelRows[ch].refUnknown);
     for (int ch = 0; ch < kChannels; ++ch)
-        c.setStatusColour(ch, kStatusGreen);
+        ShowStatusColour(s.shown, c, ch, kStatusGreen);
     for (int ch = 0; ch < kChannels; ++ch)
-        c.setValueFontSize(ch, kValueFontSize);
+        ShowValueFontSize(s.shown, c, ch, kValueFontSize);
     for (int ch = 0; ch < kChannels; ++ch)
-        c.setValueCaption(ch, kChannelRows[ch].neutralValue);
+        ShowValueCaption(s.shown, c, ch, Showing::Neutral, kChannelRows[ch].neutralValue);
 }
 
 }  // namespace
+
+bool IsConnected(double USB_Device_verbunden)
+{
+    return eq(USB_Device_verbunden, kConnectedNew) || eq(USB_Device_verbunden, kConnected);
+}
 
 // major is the integer part of v / 100 and minor = v - 100 * major, both
 // exact, so that for a whole v >= 0 minor is v's last two decimal digits and
@@ -138,7 +139,7 @@ TickValues Timer1Timer(State& s, Controls& c)
     if (eq(t.USB_Device_verbunden, kConnectedNew) && s.mUSB_Device_verbunden1 == 0)
         BuildHeader(s, c, t);
 
-    if (eq(t.USB_Device_verbunden, kConnectedNew) || eq(t.USB_Device_verbunden, kConnected))
+    if (IsConnected(t.USB_Device_verbunden))
         EvaluateChannelsUnlessUnchanged(s, c);
     else
         ResetDisconnected(s, c);

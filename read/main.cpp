@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/activation.h"
+#include "common/failure.h"
 #include "common/fp.h"
 #include "common/numbers.h"
 #ifdef _WIN32
@@ -26,7 +27,6 @@
 #include "read/output.h"
 #include "read/platform.h"
 #include "read/records.h"
-#include "ui/error_text.h"
 
 namespace {
 
@@ -40,12 +40,7 @@ void Say(const std::string& text)
 
 std::string CurrentFailure()
 {
-    return ui::FailureMessage(std::current_exception());
-}
-
-bool Connected(const measure::TickValues& t)
-{
-    return t.USB_Device_verbunden == 1.0 || t.USB_Device_verbunden == 4.0;
+    return common::FailureMessage(std::current_exception());
 }
 
 // The settings the operator would type into the window, applied after the
@@ -152,7 +147,7 @@ private:
             measure::TickValues tick;
             try {
                 tick = measure::Timer1Timer(state_, controls_);
-                if (o_.reference && !referenceAsked && Connected(tick)) {
+                if (o_.reference && !referenceAsked && measure::IsConnected(tick.USB_Device_verbunden)) {
                     measure::ref_punkt_anfahrenClick(state_, controls_, *o_.reference);
                     referenceAsked = true;
                 }
@@ -164,7 +159,7 @@ private:
             const double ms = static_cast<double>(now - start) / 1e6;
             const reader::Record record =
                 reader::MakeRecord(stats_.made, ms, reader::UtcText(startUtc + (now - start) / 1'000'000), tick,
-                                 state_, controls_, o_.channels);
+                                 state_, o_.channels);
             std::string why;
             if (!out_.write(text(record), why)) {
                 if (out_.readerGone())

@@ -7,6 +7,7 @@
 #include <exception>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "common/numbers.h"
 #include "measure/state.h"
@@ -121,8 +122,6 @@ bool Period(const std::string& text, const common::TFormatSettings& settings, Pe
     return true;
 }
 
-}  // namespace
-
 // The options that take no value, and what each switches on.
 struct Flag {
     std::string_view name;
@@ -131,9 +130,107 @@ struct Flag {
 constexpr Flag kFlags[] = {{"--help", &Options::help},   {"-h", &Options::help},       {"--version", &Options::version},
                            {"--force", &Options::force}, {"--stats", &Options::stats}};
 
-constexpr std::string_view kValueOptions[] = {"--format",   "--interval", "--count",     "--duration",
-                                              "--channels", "--decimals", "--period", "--reference",
-                                              "--output"};
+// The options that take a value, and how each takes it. A value it refuses
+// gives "NAME: EXPECTED, not 'VALUE'", unless the option has said why itself.
+struct ValueOption {
+    std::string_view name;
+    const char* expected;
+    bool (*take)(const std::string& value, const common::TFormatSettings& settings, Options& o, std::string& why);
+};
+
+bool TakeFormat(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    constexpr std::pair<std::string_view, Format> kFormats[] = {
+        {"text", Format::Text}, {"csv", Format::Csv}, {"jsonl", Format::Jsonl}};
+    for (const auto& [name, format] : kFormats) {
+        if (value == name) {
+            o.format = format;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TakeInterval(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    std::int64_t n = 0;
+    if (!WholeNumber(value, kMinIntervalMs, 3'600'000, n))
+        return false;
+    o.intervalMs = static_cast<int>(n);
+    return true;
+}
+
+bool TakeCount(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    std::int64_t n = 0;
+    if (!WholeNumber(value, 1, INT64_MAX, n))
+        return false;
+    o.count = n;
+    return true;
+}
+
+bool TakeDuration(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    double seconds = 0;
+    if (!Seconds(value, seconds))
+        return false;
+    o.durationSeconds = seconds;
+    return true;
+}
+
+bool TakeChannels(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    return ChannelList(value, o.channels);
+}
+
+bool TakeDecimals(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    std::int64_t n = 0;
+    if (!WholeNumber(value, 0, 18, n))
+        return false;
+    o.decimals = static_cast<int>(n);
+    return true;
+}
+
+bool TakePeriod(const std::string& value, const common::TFormatSettings& settings, Options& o, std::string& why)
+{
+    PeriodSetting period;
+    if (!Period(value, settings, period, why))
+        return false;
+    o.periods.push_back(period);
+    return true;
+}
+
+bool TakeReference(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    int ch = 0;
+    if (!Channel(value, ch))
+        return false;
+    o.reference = ch;
+    return true;
+}
+
+bool TakeOutput(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    if (value.empty())
+        return false;
+    o.output = value;
+    return true;
+}
+
+constexpr ValueOption kValueOptions[] = {
+    {"--format", "text, csv or jsonl", TakeFormat},
+    {"--interval", "whole milliseconds from 10 to 3600000", TakeInterval},
+    {"--count", "a whole number of ticks above 0", TakeCount},
+    {"--duration", "seconds above 0, such as 60 or 0.5", TakeDuration},
+    {"--channels", "channels 1 to 8 and ranges, such as 1,3-5", TakeChannels},
+    {"--decimals", "0 to 18", TakeDecimals},
+    {"--period", nullptr, TakePeriod},  // says why itself
+    {"--reference", "a channel from 1 to 8", TakeReference},
+    {"--output", "a file name", TakeOutput},
+};
+
+}  // namespace
 
 bool ParseOptions(const std::vector<std::string>& args, const common::TFormatSettings& settings, Options& o,
                   std::string& why)
@@ -159,7 +256,9 @@ bool ParseOptions(const std::vector<std::string>& args, const common::TFormatSet
             why = "unknown argument '" + name + "'";
             return false;
         }
-        if (std::find(std::begin(kValueOptions), std::end(kValueOptions), name) == std::end(kValueOptions)) {
+        const auto option = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+                                         [&](const ValueOption& v) { return v.name == name; });
+        if (option == std::end(kValueOptions)) {
             why = "unknown option '" + name + "'";
             return false;
         }
@@ -172,54 +271,10 @@ bool ParseOptions(const std::vector<std::string>& args, const common::TFormatSet
             why = name + " needs a value";
             return false;
         }
-        const auto bad = [&](const std::string& expected) {
-            why = name + ": " + expected + ", not '" + value + "'";
+        if (!option->take(value, settings, o, why)) {
+            if (option->expected)
+                why = name + ": " + option->expected + ", not '" + value + "'";
             return false;
-        };
-        std::int64_t n = 0;
-        if (name == "--format") {
-            if (value == "text")
-                o.format = Format::Text;
-            else if (value == "csv")
-                o.format = Format::Csv;
-            else if (value == "jsonl")
-                o.format = Format::Jsonl;
-            else
-                return bad("text, csv or jsonl");
-        } else if (name == "--interval") {
-            if (!WholeNumber(value, kMinIntervalMs, 3'600'000, n))
-                return bad("whole milliseconds from 10 to 3600000");
-            o.intervalMs = static_cast<int>(n);
-        } else if (name == "--count") {
-            if (!WholeNumber(value, 1, INT64_MAX, n))
-                return bad("a whole number of ticks above 0");
-            o.count = n;
-        } else if (name == "--duration") {
-            double seconds = 0;
-            if (!Seconds(value, seconds))
-                return bad("seconds above 0, such as 60 or 0.5");
-            o.durationSeconds = seconds;
-        } else if (name == "--channels") {
-            if (!ChannelList(value, o.channels))
-                return bad("channels 1 to 8 and ranges, such as 1,3-5");
-        } else if (name == "--decimals") {
-            if (!WholeNumber(value, 0, 18, n))
-                return bad("0 to 18");
-            o.decimals = static_cast<int>(n);
-        } else if (name == "--period") {
-            PeriodSetting period;
-            if (!Period(value, settings, period, why))
-                return false;
-            o.periods.push_back(period);
-        } else if (name == "--reference") {
-            int ch = 0;
-            if (!Channel(value, ch))
-                return bad("a channel from 1 to 8");
-            o.reference = ch;
-        } else if (name == "--output") {
-            if (value.empty())
-                return bad("a file name");
-            o.output = value;
         }
     }
     if (o.force && o.output.empty()) {

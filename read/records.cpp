@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "measure/controls.h"
+#include "measure/shown.h"
 
 namespace reader {
 
@@ -87,8 +87,9 @@ std::string Padded(const std::string& text, std::size_t width)
 }  // namespace
 
 Record MakeRecord(std::int64_t seq, double ms, std::string utc, const measure::TickValues& tick,
-                  const measure::State& s, const ConsoleControls& c, const std::vector<int>& channels)
+                  const measure::State& s, const std::vector<int>& channels)
 {
+    const measure::Shown& shown = s.shown;
     Record r;
     r.seq = seq;
     r.ms = ms;
@@ -96,20 +97,19 @@ Record MakeRecord(std::int64_t seq, double ms, std::string utc, const measure::T
     r.state = tick.USB_Device_verbunden;
     r.model = s.USB_Geraet;
     r.version = s.USB_Version_str;
-    r.header = c.header();
+    r.header = shown.header;
     for (int ch : channels) {
-        const ChannelView& view = c.channel(ch);
+        const measure::ChannelShown& channel = shown.channels[ch];
         ChannelRecord out;
         out.channel = ch + 1;
-        out.text = view.caption;
-        out.ok = view.colour == measure::kStatusGreen;
+        out.text = channel.text;
+        out.ok = channel.showing != measure::Showing::Error;
         if (!out.ok)
-            out.error = view.caption;
-        // The label shows a value when it shows the value text last made;
-        // the number it was made from is kept beside it.
-        if (out.ok && view.caption == s.Zaehler_str[ch] && std::isfinite(s.Zaehler_double[ch]))
-            out.value = s.Zaehler_double[ch];
-        out.ref = view.refCaption;
+            out.error = channel.text;
+        // A value that is not finite has no number to write.
+        if (channel.showing == measure::Showing::Value && channel.number && std::isfinite(*channel.number))
+            out.value = channel.number;
+        out.ref = channel.refCaption;
         r.channels.push_back(std::move(out));
     }
     return r;

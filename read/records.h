@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "measure/measure.h"
-#include "read/console_controls.h"
+#include "measure/state.h"
 
 namespace reader {
 
@@ -16,8 +16,8 @@ struct ChannelRecord {
     int channel = 0;              // 1..8
     std::optional<double> value;  // the value shown, before rounding; none while no value shows
     std::string text;             // the value label's caption, exactly as the window shows it
-    bool ok = true;               // green status panel
-    std::string error;            // the error text while the panel is red, else empty
+    bool ok = true;               // no error shows (the status panel is green)
+    std::string error;            // the error text while one shows (on red), else empty
     std::string ref;              // the reference button's caption
 };
 
@@ -33,9 +33,10 @@ struct Record {
 };
 
 // The record of the tick that has just run, for the channels asked for
-// (indices 0..7).
+// (indices 0..7): what the window shows (the State's Shown), with the
+// model and version the State holds and the connection state of the read.
 Record MakeRecord(std::int64_t seq, double ms, std::string utc, const measure::TickValues& tick,
-                  const measure::State& s, const ConsoleControls& c, const std::vector<int>& channels);
+                  const measure::State& s, const std::vector<int>& channels);
 
 // "2026-12-16T00:44:22.123Z" for milliseconds since 1970-01-01 UTC.
 std::string UtcText(std::int64_t unixMilliseconds);

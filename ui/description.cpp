@@ -4,7 +4,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "measure/state.h"
+#include "measure/channels.h"
 
 namespace ui {
 
@@ -12,7 +12,7 @@ namespace {
 
 constexpr Font kWindowFont{"Tahoma", 10, false};      // 8 points
 constexpr Font kControlFont{"Arial", 15, true};       // 11 points, bold
-constexpr Font kValueFont{"Arial", 25, true};         // 19 points, bold
+constexpr Font kValueFont{"Arial", 25, true};         // 19 points (measure::kStartFontSize), bold
 constexpr Font kContactFont{"Tahoma", 13, false};     // 10 points
 constexpr measure::Colour kRed{255, 0, 0};
 
@@ -118,7 +118,7 @@ void AddContactPanel(std::vector<Control>& out)
 
 void AddHeader(std::vector<Control>& out)
 {
-    Control header = Label("USB_DEVICE", "", 29, 530, 85, 18, "USB Gerät?", kControlFont);
+    Control header = Label("USB_DEVICE", "", 29, 530, 85, 18, measure::kNoDeviceHeader, kControlFont);
     header.role = Role::Header;
     header.hint = "Zeigt die Velmorix an";
     header.showHint = true;
@@ -143,15 +143,15 @@ void AddChannelRow(std::vector<Control>& out, int ch)
     out.push_back(status);
 
     // Right-aligned: grows to the left, its right edge stays at 531.
-    Control value = Label("Anzeige" + n, "", 415, row.valueTop, 116, 30, "Anzeige " + n, kValueFont,
-                          Align::Right);
+    Control value = Label("Anzeige" + n, "", 415, row.valueTop, 116, 30, measure::kChannelRows[ch].startValue,
+                          kValueFont, Align::Right);
     value.role = Role::Value;
     value.channel = ch;
     value.textColour = kRed;
     out.push_back(value);
 
     out.push_back(Button("ref_punkt_anfahren" + n, Role::Reference, ch, 547, row.refTop, 141,
-                         row.refHeight, "Ref" + n + "?", "", false, tabs.ref));
+                         row.refHeight, measure::kChannelRows[ch].refUnknown, "", false, tabs.ref));
 }
 
 void AddPeriodPanel(std::vector<Control>& out)

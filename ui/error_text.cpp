@@ -1,6 +1,5 @@
 #include "ui/error_text.h"
 
-#include <new>
 #include <stdexcept>
 
 namespace ui {
@@ -40,19 +39,6 @@ std::size_t FirstCharacterLength(const std::string& text)
 }
 
 }  // namespace
-
-std::string FailureMessage(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::bad_alloc&) {
-        return "Zu wenig Arbeitsspeicher";
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unbekannter Fehler";
-    }
-}
 
 std::string ErrorBoxText(const std::string& message)
 {

@@ -6,14 +6,14 @@
 // other character at or below it).
 #pragma once
 
-#include <exception>
 #include <string>
+
+#include "common/failure.h"
 
 namespace ui {
 
-// The message of a failure: its own text, "Zu wenig Arbeitsspeicher" when
-// memory ran out, "Unbekannter Fehler" for anything that is no exception.
-std::string FailureMessage(const std::exception_ptr& failure);
+// The box shows the failure's message (common/failure.h).
+using common::FailureMessage;
 
 // The box's text for a message: the message, followed by a full stop when its
 // last character's code lies above that of the full stop.

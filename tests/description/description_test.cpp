@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "measure/shown.h"
 #include "ui/description.h"
 
 namespace {
@@ -124,6 +125,25 @@ TEST(Description, ValueLabelsKeepTheirRightEdgeAt531)
         EXPECT_EQ(value.align, ui::Align::Right);
         EXPECT_EQ(value.left + value.width, 531);
         EXPECT_EQ(value.channel, n - 1);
+    }
+}
+
+// What the window is created with is what the record of what it shows
+// starts from: the console reader's first record reads as the window does.
+TEST(Description, TheWindowStartsAsTheRecordOfWhatItShowsStarts)
+{
+    const measure::Shown start = measure::StartShown();
+    EXPECT_EQ(ui::ControlNamed("USB_DEVICE").caption, start.header);
+    EXPECT_TRUE(ui::ControlNamed("Panel1").role == ui::Role::PeriodPanel && start.periodPanelVisible);
+    for (int ch = 0; ch < measure::kChannels; ++ch) {
+        const std::string n = std::to_string(ch + 1);
+        const measure::ChannelShown& channel = start.channels[ch];
+        const ui::Control& value = ui::ControlNamed("Anzeige" + n);
+        EXPECT_EQ(value.caption, channel.text) << n;
+        EXPECT_EQ(ui::PixelsToPoints(value.font.height), channel.fontSize) << n;
+        EXPECT_EQ(ui::ControlNamed("Fehler" + n).colour, channel.colour) << n;
+        EXPECT_EQ(ui::ControlNamed("ref_punkt_anfahren" + n).caption, channel.refCaption) << n;
+        EXPECT_EQ(ui::ControlNamed("ref_punkt_anfahren" + n).enabled, channel.refEnabled) << n;
     }
 }
 

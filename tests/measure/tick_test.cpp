@@ -349,6 +349,17 @@ TEST(ProductIdText, BeyondTheIntegerRangeFails)
     EXPECT_THROW(ProductIdText(kNaN), common::Failure);
 }
 
+// States 1 and 4, and nothing else, mean connected; a state that is no
+// number fails, as every compare of the tick does.
+TEST(IsConnected, StatesOneAndFourOnly)
+{
+    EXPECT_TRUE(IsConnected(1.0));
+    EXPECT_TRUE(IsConnected(4.0));
+    for (double state : {0.0, -0.0, 2.0, 3.0, 5.0, -1.0, -4.0, 1.0000000000000002, 3.9999999999999996, 255.0})
+        EXPECT_FALSE(IsConnected(state)) << state;
+    EXPECT_THROW(IsConnected(kNaN), common::Failure);
+}
+
 // ---- A failing tick ---------------------------------------------------------
 
 struct FailureCase {
