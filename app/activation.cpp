@@ -88,15 +88,18 @@ void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction
     c.setTimerEnabled(true);
 }
 
-// The library is unbound before USBClose is called: nothing that runs
-// afterwards, not even a tick or a second close let through by a message
-// loop inside USBClose itself, calls it again.
+// The library is unbound once USBClose has returned: a USBClose that fails
+// leaves it bound, so the readout goes on polling and the next close calls
+// USBClose again. A tick or a second close let through by a message loop
+// inside USBClose itself is held until the call has returned
+// (ui/one_call_at_a_time.h), and after a close that went through the
+// window's timer is off for good.
 void FormClose(measure::State& s)
 {
     if (!s.DLL)
         return;
-    s.DLL = false;
     measure::CallDevice(s, s.entry.USBClose);
+    s.DLL = false;
 }
 
 }  // namespace app

@@ -205,7 +205,7 @@ const Window& Form1Window()
 {
     static const Window window{
         .name = "Form1",
-        .title = "Beispiel Programm für Velmorix Typ M2/M3/M4 V" VELMORIX_VERSION,
+        .title = "Beispiel Programm für Velmorix Typ M2/M3/M4 V1.0.209.0",
         .clientWidth = 953,
         .clientHeight = 641,
         .font = kWindowFont,

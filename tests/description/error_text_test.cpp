@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"/bin/Readout2", "Readout2"},
                       Case{"Z:\\ÄRGER.exe", "Ärger"},
                       Case{"Z:\\MESSGERÄT.exe", "Messgerät"},
+                      Case{"C:\\Messungen\\ŁÓDŹ.exe", "Łódź"},  // beyond Latin-1
+                      Case{"Z:\\ДЕМО.exe", "Демо"},
                       Case{"velmorix-demo.exe", "velmorix-demo"}));
 
 TEST(FailureMessage, TheFailuresOwnTextOrAGermanWordForTheRest)

@@ -4,8 +4,10 @@
 // and runs what the operator did once the call has returned, in order, each
 // thing once.
 
+#include <stdexcept>
 #include <string>
 
+#include "device/quellvanz.h"
 #include "tests/window/live_fixture.h"
 
 namespace {
@@ -107,6 +109,47 @@ TEST_F(OneCallAtATime, ARefusedCloseLeavesTheReadoutPolling)
     settle();  // ticks go on
     EXPECT_EQ(library.count("USBClose"), 0);
     window->bindWindowEvents(state);  // the close at the end may run
+}
+
+// The library's USBClose behind one that fails on its first call, as a
+// library whose device does not answer the close would: an entry point has
+// no context of its own, so what it counts lies here.
+struct FailingFirstClose {
+    static inline int calls = 0;
+    static inline qv_USBClose_fn library = nullptr;
+    static void QV_CALL USBClose()
+    {
+        if (++calls == 1)
+            throw std::runtime_error("Das Gerät antwortet nicht");
+        library();
+    }
+};
+
+// A USBClose that fails keeps the window and the library bound: the
+// readout goes on polling, and the next close calls USBClose again.
+TEST_F(OneCallAtATime, AFailingUSBCloseLeavesTheReadoutBoundAndTheNextCloseCallsItAgain)
+{
+    const auto boxes = window->answerBoxes();
+    startShowing(Reading{}.connected(1, 62170).value(0, 1500));
+    FailingFirstClose::calls = 0;
+    FailingFirstClose::library = state.entry.USBClose;
+    state.entry.USBClose = FailingFirstClose::USBClose;
+
+    window->close();
+    ASSERT_TRUE(window->waitFor([&] { return boxes->count() == 1; }));
+    EXPECT_EQ(boxes->seen()[0].text, "Das Gerät antwortet nicht.");
+    EXPECT_TRUE(window->isOpen());
+    EXPECT_TRUE(state.DLL);
+    EXPECT_TRUE(window->timerEnabled());
+    deliver(Reading{}.connected(1, 62170).value(0, 1700));  // still reading
+    EXPECT_EQ(shown(0), "1.700");
+
+    window->close();
+    ASSERT_TRUE(window->waitClosed());
+    EXPECT_EQ(FailingFirstClose::calls, 2);
+    EXPECT_EQ(library.count("USBClose"), 1);
+    EXPECT_FALSE(state.DLL);
+    EXPECT_EQ(library.count("sensorwert after USBClose"), 0);
 }
 
 // A close request arriving inside USBClose's own loop, while the window
