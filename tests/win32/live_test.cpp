@@ -52,4 +52,26 @@ TEST_F(Win32Live, AFailingTicksBoxIsModalToTheReadoutAndInFront)
     EXPECT_EQ(boxes.count(), 1u);
 }
 
+// The session ends (shut-down, log-off, an update's restart): the readout
+// agrees, and closes when the end comes, as its close button closes it. An
+// end that another program called off changes nothing.
+TEST_F(Win32Live, TheSessionsEndClosesTheReadoutWithOneUSBClose)
+{
+    start(Reading{}.connected(1, 62170).value(0, 1000));
+    settle();
+    EXPECT_EQ(SendMessageW(form.handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    SendMessageW(form.handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    EXPECT_TRUE(window->isOpen());
+    settle();  // still polling
+    EXPECT_EQ(library.count("USBClose"), 0);
+
+    EXPECT_EQ(SendMessageW(form.handle(), WM_QUERYENDSESSION, 0, ENDSESSION_CLOSEAPP), TRUE);
+    SendMessageW(form.handle(), WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP);
+    // Closed before the answer: the process may end with it.
+    EXPECT_EQ(library.count("USBClose"), 1);
+    EXPECT_FALSE(IsWindow(form.handle()));
+    EXPECT_TRUE(window->waitClosed());
+    EXPECT_EQ(CollapsedCalls(library.calls()).find("(after USBClose)"), std::string::npos);
+}
+
 }  // namespace

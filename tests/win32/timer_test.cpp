@@ -211,9 +211,35 @@ TEST_F(ProgramLoop, TicksGoOnWhileABoxRunsItsOwnLoop)
 struct WindowsLoop {
     const char* name;
     void (*start)(ui::TForm1& form);
-    UINT endKey;  // posted to the window to end it
-    int presses;  // how often
+    void (*end)(ui::TForm1& form);
 };
+
+void PostKey(ui::TForm1& form, UINT key, int presses)
+{
+    for (int i = 0; i < presses; ++i)
+        PostMessageW(form.handle(), WM_KEYDOWN, key, 0);
+}
+
+// A point of the restored window's title bar, on the screen.
+POINT OnTitleBar(ui::TForm1& form)
+{
+    RECT r;
+    GetWindowRect(form.handle(), &r);
+    return {(r.left + r.right) / 2, r.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2};
+}
+
+// The left button pressed on `hit` at `at` and, to end it, released far away.
+void PressOn(ui::TForm1& form, WPARAM hit, POINT at)
+{
+    ShowWindow(form.handle(), SW_RESTORE);
+    PostMessageW(form.handle(), WM_NCLBUTTONDOWN, hit, MAKELPARAM(at.x, at.y));
+}
+
+void ReleaseFarAway(ui::TForm1& form)
+{
+    PostMessageW(form.handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 900));
+    PostMessageW(form.handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 900));
+}
 
 const WindowsLoop kWindowsLoops[] = {
     // Alt+Space, "Verschieben": a maximised window does not move.
@@ -222,11 +248,11 @@ const WindowsLoop kWindowsLoops[] = {
          ShowWindow(form.handle(), SW_RESTORE);
          PostMessageW(form.handle(), WM_SYSCOMMAND, SC_MOVE, 0);
      },
-     VK_RETURN, 1},
+     [](ui::TForm1& form) { PostKey(form, VK_RETURN, 1); }},
     // Alt+Space: the window's menu.
     {"window menu",
      [](ui::TForm1& form) { PostMessageW(form.handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
-     VK_ESCAPE, 2},
+     [](ui::TForm1& form) { PostKey(form, VK_ESCAPE, 2); }},
     // A right click in a period-length edit: its context menu.
     {"edit's context menu",
      [](ui::TForm1& form) {
@@ -235,7 +261,9 @@ const WindowsLoop kWindowsLoops[] = {
          const POINT at = win32test::CentreOnScreen(edit);
          PostMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), MAKELPARAM(at.x, at.y));
      },
-     VK_ESCAPE, 1},
+     [](ui::TForm1& form) { PostKey(form, VK_ESCAPE, 1); }},
+    // The title bar held down.
+    {"title bar held", [](ui::TForm1& form) { PressOn(form, HTCAPTION, OnTitleBar(form)); }, ReleaseFarAway},
 };
 
 void PrintTo(const WindowsLoop& loop, std::ostream* out)
@@ -260,8 +288,7 @@ TEST_P(InWindowsLoop, TicksGoOn)
         if (ticks == 2) {
             GetParam().start(form);
         } else if (!ended && form.Timer1->threadWaits() && ++inLoop == 3) {
-            for (int i = 0; i < GetParam().presses; ++i)
-                PostMessageW(form.handle(), WM_KEYDOWN, GetParam().endKey, 0);
+            GetParam().end(form);
             ended = true;
         } else if (ended && !form.Timer1->threadWaits() && ++ticksAfter == 2) {
             messagesAfter = tickMessages.count();

@@ -279,6 +279,25 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_EXITMENULOOP:
         Timer1->otherLoopLeft();
         break;
+    // A press on the title bar or on a caption button, and the window's
+    // commands (move, size, its menu from the keyboard): Windows may run a
+    // loop of its own inside DefWindowProc before any of the messages above,
+    // as long as it waits to see whether the press becomes a drag, or as
+    // long as a caption button is held.
+    case WM_NCLBUTTONDOWN:
+    case WM_SYSCOMMAND: {
+        const TTimer::OtherLoop windowsLoop(Timer1.get());
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+    // The session ends (shut-down, log-off, an update's restart): the
+    // readout closes as its close button closes it, with one USBClose; the
+    // process ends once this message has been answered.
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        if (wParam)
+            close();
+        return 0;
     case WM_DPICHANGED:
         // Moved to a screen of another scaling, or the scaling changed:
         // fonts and places anew, in the rectangle Windows suggests.
