@@ -22,6 +22,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     ui::TApplication application;
 
     ui::TForm1 Form1(state);
+    // A minimised readout keeps its 10 ms.
+    app::KeepFullSpeedWhenThrottled();
     std::optional<app::FineTimerResolution> fineTimer;
     if (!Form1.Timer1->highResolution())
         fineTimer.emplace();

@@ -18,4 +18,13 @@ private:
     bool raised_;
 };
 
+// Windows 11 throttles a program whose window is minimised or covered: it
+// runs it on its efficiency cores at a lower clock (EcoQoS) and ignores its
+// request for a fine clock, so that a minimised readout would keep 15.6 ms
+// instead of its 10. The readout opts out of both for its whole run. Returns
+// whether Windows took the request; Windows before 8 lacks the call, and
+// Windows before 10, version 1709, its power throttling (the program goes on
+// either way).
+bool KeepFullSpeedWhenThrottled();
+
 }  // namespace app
