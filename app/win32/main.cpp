@@ -13,6 +13,31 @@
 #include "ui/win32/application.h"
 #include "ui/win32/form1.h"
 
+namespace {
+
+// Whether the start asked for a minimised window: a shortcut set to
+// "Minimised", start /min. Every other show command opens the window
+// maximised and active.
+bool StartedMinimised()
+{
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    GetStartupInfoW(&start);
+    if (!(start.dwFlags & STARTF_USESHOWWINDOW))
+        return false;
+    switch (start.wShowWindow) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     // The program reads no command line.
@@ -28,7 +53,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     if (!Form1.Timer1->highResolution())
         fineTimer.emplace();
     app::BindWindowEvents(Form1, state);
-    // Showing the main window gives it the focus and so activates it.
-    Form1.show();
+    // Showing the main window gives it the focus and so activates it;
+    // started minimised, that waits for the operator to restore it.
+    if (StartedMinimised())
+        Form1.showMinimised();
+    else
+        Form1.show();
     return application.Run();
 }

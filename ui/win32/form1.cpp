@@ -132,6 +132,16 @@ void TForm1::show()
     SetForegroundWindow(hwnd_);
 }
 
+void TForm1::showMinimised()
+{
+    WINDOWPLACEMENT place{};
+    place.length = sizeof place;
+    GetWindowPlacement(hwnd_, &place);
+    place.flags |= WPF_RESTORETOMAXIMIZED;
+    place.showCmd = SW_SHOWMINNOACTIVE;
+    SetWindowPlacement(hwnd_, &place);
+}
+
 // Parents before their children; among siblings the labels last, and then
 // put at the bottom of the stack.
 void TForm1::createChildren(const std::string& parentName, HWND parent)
@@ -257,6 +267,13 @@ LRESULT TForm1::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             activated(HIWORD(wParam) != 0);
         }
         return 0;
+    case WM_SIZE:
+        // Restored after a minimised start: Windows may have activated the
+        // window while it was still minimised (a click on its taskbar
+        // button), and then no activation follows the restore.
+        if (wParam != SIZE_MINIMIZED && !activated_ && GetActiveWindow() == hwnd_)
+            activated(false);
+        break;
     case WM_COMMAND:
         if (TControl* c = TControl::Of(reinterpret_cast<HWND>(lParam)))
             c->command(HIWORD(wParam));

@@ -40,6 +40,10 @@ public:
     // Shows the window maximised and brings it to the front, which
     // activates it.
     void show();
+    // Shows the window minimised, not activated, as a start asked for it (a
+    // shortcut set to "Minimised", start /min): the first activation waits
+    // until the operator restores it, and then it opens maximised.
+    void showMinimised();
     // What the window does with a message of its own before it is
     // dispatched: mouse messages go to the hints as well, and the Tab key
     // moves the focus along the window's tab path. Returns whether `msg` has
