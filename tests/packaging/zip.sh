@@ -3,7 +3,8 @@
 # makes the Windows build's zip with CPack into a temporary folder and checks
 # its name, its files (one folder: program, simulator, check tool, read-mes)
 # and the read-mes (UTF-8 with a byte order mark and CRLF line ends, as
-# Notepad wants them; they name the version and the bitness of the zip).
+# Notepad wants them; they name the version and the bitness of the zip, say
+# to extract it before starting and what Smart App Control does).
 # With wine: unpacks it into a fresh folder and runs the program from there
 # with the simulator it carries (SMOKE: tests/win32/smoke.sh).
 set -euo pipefail
@@ -35,6 +36,13 @@ for readme in README.txt LIESMICH.txt; do
   [ "$lines" -gt 0 ] && [ "$(grep -c $'\r$' "$text")" -eq "$lines" ] || fail "$readme: not every line ends in CRLF"
   grep -q "velmorix-demo $version " "$text" || fail "$readme does not name version $version"
   grep -q "${system#win}.Bit\|${system#win}-bit" "$text" || fail "$readme does not name the ${system#win}-bit program"
+done
+# Extract before starting (from inside the zip the program starts without
+# its library); what Smart App Control does with an unsigned program.
+for check in 'README.txt:Extract All' 'LIESMICH.txt:Alle extrahieren' \
+             'README.txt:Smart App Control' 'LIESMICH.txt:intelligente[rn]* App-Steuerung'; do
+  readme=${check%%:*} words=${check#*:}
+  tr -d '\r' <"$folder/$readme" | tr '\n' ' ' | grep -q "$words" || fail "$readme does not say \"$words\""
 done
 
 if [ $# -gt 5 ]; then
