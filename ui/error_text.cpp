@@ -17,22 +17,12 @@ namespace {
 
 #ifdef _WIN32
 
-// Every letter in lower case, as Windows lowers it for the user's language
-// (what CharLowerBuffW does, from kernel32: the console reader, which shares
-// these texts, loads no user32).
+// Every letter in lower case, as Windows lowers it for the user's language.
 std::string LowerCase(const std::string& text)
 {
-    const std::wstring wide = common::Wide(text);
-    if (wide.empty())
-        return text;
-    const int n = static_cast<int>(wide.size());
-    const int size = LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, wide.data(), n, nullptr, 0);
-    if (size <= 0)
-        return text;
-    std::wstring lower(static_cast<std::size_t>(size), L'\0');
-    if (LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, wide.data(), n, lower.data(), size) != size)
-        return text;
-    return common::Utf8(lower);
+    std::wstring wide = common::Wide(text);
+    CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return common::Utf8(wide);
 }
 
 #else
