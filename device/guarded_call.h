@@ -1,5 +1,7 @@
 // Calls into the device library that leave the program's floating-point
-// control words as they were.
+// control words as they were, and on Windows turn a structured exception
+// raised inside the library into the program's failure
+// (device/structured_exceptions.h).
 //
 // A library may change the x87 control word and the SSE control register in
 // its initialisation or in any call: a DLL written in another language often
@@ -9,6 +11,7 @@
 #pragma once
 
 #include "common/fp.h"
+#include "device/structured_exceptions.h"
 
 namespace device {
 
@@ -27,11 +30,20 @@ private:
 
 // Calls one entry point of the library under a FloatingPointGuard:
 // CallEntryPoint(s.entry.USBClose), CallEntryPoint(s.entry.Ref_punkt_anfahren, 3.0).
+// On Windows a structured exception that the library leaves unhandled ends
+// the call as common::Failure, after which the guard puts the control words
+// back; a C++ exception goes on as it is.
 template <typename EntryPoint, typename... Args>
 void CallEntryPoint(EntryPoint entryPoint, Args... args)
 {
     const FloatingPointGuard guard;
+#ifdef _WIN32
+    auto call = [&] { entryPoint(args...); };
+    using Call = decltype(call);
+    CallShielded([](void* c) { (*static_cast<Call*>(c))(); }, &call, reinterpret_cast<const void*>(entryPoint));
+#else
     entryPoint(args...);
+#endif
 }
 
 }  // namespace device

@@ -4,6 +4,8 @@
 // of the test's before it returns, as a library that shows its own box or
 // runs a message loop inside a call would let the window's events through. Built as "quellvanz.dll" beside the tests that
 // load it; with RECORDER_WITHOUT_INSTALL it lacks the entry point "install".
+// On Windows a test can also have one call fail as a faulty library's would,
+// by a structured exception raised inside the library (recorder_set_fault).
 
 #include <chrono>
 #include <cstring>
@@ -11,6 +13,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "device/quellvanz.h"
 #include "device/sensorwert_adapter.h"
@@ -40,6 +46,12 @@ struct Recorder {
         void* context = nullptr;
     };
     std::map<std::string, Inside> inside;
+    // Per entry point, the call that ends in a fault (RecorderFault).
+    struct Fault {
+        int nth = 0;
+        int kind = 0;
+    };
+    std::map<std::string, Fault> faults;
 };
 
 Recorder& recorder()
@@ -81,10 +93,64 @@ private:
     Recorder::Inside inside_;
 };
 
-void Sensorwert(device::SensorwertRefs out)
+#ifdef _WIN32
+// Ends the call in the fault set for it, if this is the call it was set for.
+// Called after the call's record is complete, so that what the call did
+// stays recorded however the fault leaves the library.
+void FaultIfSet(const char* entryPoint, int nth)
 {
-    Recorder& r = recorder();
-    const Call call("sensorwert", ++r.reads);
+    const auto found = recorder().faults.find(entryPoint);
+    if (found == recorder().faults.end() || found->second.nth != nth)
+        return;
+    switch (found->second.kind) {
+    case RecorderFault::AccessViolation:
+    {
+        // Through a variable, so that the compiler cannot see the address.
+        volatile std::uintptr_t address = kRecorderFaultAddress;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    }
+        break;
+    case RecorderFault::Raise:
+        RaiseException(kRecorderExceptionCode, 0, 0, nullptr);
+        break;
+    case RecorderFault::ZeroDivide: {
+        // The division traps, as in a library that unmasks the exception
+        // for itself: x87 and SSE both unmasked; the 64-bit library divides
+        // with SSE, as its compiler does, the 32-bit one with the x87, as
+        // 32-bit libraries of other compilers do (and since qemu-i386, which
+        // runs the 32-bit wine here, raises no SSE traps at all).
+        unsigned short x87;
+        __asm__ volatile("fnstcw %0" : "=m"(x87));
+        x87 = static_cast<unsigned short>(x87 & ~0x0004u);
+        __asm__ volatile("fldcw %0" : : "m"(x87));
+        unsigned mxcsr;
+        __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+        mxcsr &= ~0x0200u;
+        __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr));
+        volatile double zero = 0.0;
+#ifdef _WIN64
+        volatile double quotient = 1.0 / zero;
+        (void)quotient;
+#else
+        const double divisor = zero;
+        __asm__ volatile("fld1\n\tfdivl %0\n\tfwait\n\tfstp %%st(0)" : : "m"(divisor) : "memory");
+#endif
+        // Still here: the processor raised no trap (qemu-i386 emulates
+        // none). Said in the record, so that a test can tell.
+        recorder().calls += "(not trapped)";
+        break;
+    }
+    default:
+        break;
+    }
+}
+#else
+void FaultIfSet(const char*, int) {}
+#endif
+
+void SensorwertCall(Recorder& r, int nth, device::SensorwertRefs out)
+{
+    const Call call("sensorwert", nth);
     if (r.closes > 0)
         ++r.readsAfterClose;
     if (r.delayMs > 0)
@@ -98,6 +164,14 @@ void Sensorwert(device::SensorwertRefs out)
         *out[i] = r.values[i];
 }
 
+void Sensorwert(device::SensorwertRefs out)
+{
+    Recorder& r = recorder();
+    const int nth = ++r.reads;
+    SensorwertCall(r, nth, out);
+    FaultIfSet("sensorwert", nth);
+}
+
 }  // namespace
 
 extern "C" {
@@ -107,10 +181,13 @@ QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double*, double
                                double*)
 {
     Recorder& r = recorder();
-    const Call call("install", ++r.installs);
-    r.installArgs[0] = Reserve1;
-    r.installArgs[1] = Reserve2;
-    call.runInside();
+    {
+        const Call call("install", ++r.installs);
+        r.installArgs[0] = Reserve1;
+        r.installArgs[1] = Reserve2;
+        call.runInside();
+    }
+    FaultIfSet("install", r.installs);
 }
 #endif
 
@@ -119,9 +196,12 @@ QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 QV_EXPORT void QV_CALL USBClose(void)
 {
     Recorder& r = recorder();
-    const Call call("USBClose", r.closes + 1);
-    call.runInside();
-    ++r.closes;
+    {
+        const Call call("USBClose", r.closes + 1);
+        call.runInside();
+        ++r.closes;
+    }
+    FaultIfSet("USBClose", r.closes);
 }
 
 QV_EXPORT void QV_CALL Ref_punkt_anfahren(double Kanal)
@@ -168,6 +248,13 @@ QV_EXPORT void recorder_set_inside(const char* entryPoint, int nth, void (*insid
 {
     recorder().inside[entryPoint] = {nth, inside, context};
 }
+
+#ifdef _WIN32
+QV_EXPORT void recorder_set_fault(const char* entryPoint, int nth, int kind)
+{
+    recorder().faults[entryPoint] = {nth, kind};
+}
+#endif
 
 QV_EXPORT double recorder_install_arg(int i)
 {

@@ -4,11 +4,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 // sensorwert's values in call order: 12 readings, 12 reference statuses,
 // 12 error codes, connection state, USB version, product id, reserve.
 inline constexpr int kRecorderValues = 40;
+
+// How a call of the recording library can end on Windows, as a faulty
+// library's would (RecorderControl::setFault): a write to
+// kRecorderFaultAddress, RaiseException with kRecorderExceptionCode, or a
+// floating-point division by zero with the exception unmasked. A division
+// that did not trap (an emulator without floating-point traps) marks its
+// call "(not trapped)" in calls().
+enum RecorderFault { AccessViolation = 1, Raise = 2, ZeroDivide = 3 };
+inline constexpr std::uintptr_t kRecorderFaultAddress = 0x10;
+inline constexpr unsigned long kRecorderExceptionCode = 0xE0564D58;  // "VMX"
 
 #ifndef RECORDER_LIBRARY_SIDE
 #include "tests/support/dynamic_library.h"
@@ -38,6 +49,15 @@ public:
         library_.get<void (*)(const char*, int, void (*)(void*), void*)>("recorder_set_inside")(
             entryPoint, nth, inside, context);
     }
+
+#ifdef _WIN32
+    // Has the `nth` call of `entryPoint` (counted from the last reset) end in
+    // `fault`, raised inside the library once the call is recorded.
+    void setFault(const char* entryPoint, int nth, RecorderFault fault)
+    {
+        library_.get<void (*)(const char*, int, int)>("recorder_set_fault")(entryPoint, nth, fault);
+    }
+#endif
 
 private:
     velmorix_test::DynamicLibrary library_;
