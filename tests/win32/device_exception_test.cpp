@@ -111,8 +111,8 @@ TEST_P(Win32USBCloseException, KeepsTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, Win32USBCloseException, testing::Values(ZeroDivide, Raise),
-                         [](const testing::TestParamInfo<RecorderFault>& info) {
-                             return info.param == ZeroDivide ? std::string("ZeroDivide") : std::string("Raise");
+                         [](const testing::TestParamInfo<RecorderFault>& fault) {
+                             return fault.param == ZeroDivide ? std::string("ZeroDivide") : std::string("Raise");
                          });
 
 }  // namespace
