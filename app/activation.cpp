@@ -1,6 +1,7 @@
 #include "app/activation.h"
 
-#include <utility>
+#include <string>
+#include <vector>
 
 #include "common/numbers.h"
 #include "device/library.h"
@@ -19,56 +20,35 @@ void SetDefaults(measure::State& s, measure::Controls& c)
         c.setPeriodText(ch, common::FloatToStr(s.Periodenlaenge_double[ch], s.FormatSettings));
 }
 
-// Resolves the four entry points; all or none.
-bool ResolveEntryPoints(measure::State& s)
-{
-    bool Result2 = true;
-    device::EntryPoints& e = s.entry;
-    e.install = reinterpret_cast<qv_install_fn>(
-        device::GetModuleSymbolEx(s.SetupApiLib, "install", Result2));
-    e.sensorwert = reinterpret_cast<qv_sensorwert_fn>(
-        device::GetModuleSymbolEx(s.SetupApiLib, "sensorwert", Result2));
-    e.USBClose = reinterpret_cast<qv_USBClose_fn>(
-        device::GetModuleSymbolEx(s.SetupApiLib, "USBClose", Result2));
-    e.Ref_punkt_anfahren = reinterpret_cast<qv_Ref_punkt_anfahren_fn>(
-        device::GetModuleSymbolEx(s.SetupApiLib, "Ref_punkt_anfahren", Result2));
-    return Result2;
-}
-
 // The entry points the library lacks, by name: missing entry point
 // "install", or missing entry points "install", "USBClose".
-std::string MissingEntryPoints(const device::EntryPoints& e)
+std::string MissingEntryPoints(const std::vector<std::string>& missing)
 {
-    const std::pair<const char*, bool> found[] = {{"install", e.install != nullptr},
-                                                  {"sensorwert", e.sensorwert != nullptr},
-                                                  {"USBClose", e.USBClose != nullptr},
-                                                  {"Ref_punkt_anfahren", e.Ref_punkt_anfahren != nullptr}};
     std::string names;
-    int missing = 0;
-    for (const auto& [name, present] : found) {
-        if (present)
-            continue;
-        names += (missing++ ? ", \"" : "\"") + std::string(name) + "\"";
-    }
-    return (missing > 1 ? "missing entry points " : "missing entry point ") + names;
+    for (const std::string& name : missing)
+        names += (names.empty() ? "\"" : ", \"") + name + "\"";
+    return (missing.size() > 1 ? "missing entry points " : "missing entry point ") + names;
 }
 
 void BindLibrary(measure::State& s, const MessageFunction& showError, const RefusalReport& reportRefusal)
 {
     const std::string library = device::kLibraryName;
-    s.Module = device::LoadModule(s.SetupApiLib, library);
+    const device::LoadResult load = device::LoadModule(s.SetupApiLib, library);
+    s.Module = load.loaded;
     if (!s.Module) {
         if (reportRefusal)
-            reportRefusal(library + " not loaded: " + device::LastLoadProblem());
+            reportRefusal(library + " not loaded: " + load.why);
         showError(kMissingLibraryMessage);
         return;
     }
     s.DLL = true;
-    if (!ResolveEntryPoints(s)) {
+    const device::Resolved resolved = device::ResolveEntryPoints(s.SetupApiLib);
+    s.entry = resolved.entry;
+    if (!resolved.missing.empty()) {
         // A library without all four entry points is not ours: it stays
         // loaded, but the program never calls it.
         if (reportRefusal)
-            reportRefusal(library + " not bound: " + MissingEntryPoints(s.entry));
+            reportRefusal(library + " not bound: " + MissingEntryPoints(resolved.missing));
         s.DLL = false;
         device::UnloadSetupApi(s.entry);
         return;

@@ -1,5 +1,6 @@
 #include "check/probe.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -153,30 +154,24 @@ void Probe(const Options& options, const LineSink& send)
     Caller caller(send);
     device::ModuleHandle module = 0;
     send("begin load 0");
-    if (!device::LoadModule(module, LibraryToLoad(options))) {
-        send("load 0 " + device::LastLoadProblem());
+    if (const device::LoadResult load = device::LoadModule(module, LibraryToLoad(options)); !load) {
+        send("load 0 " + load.why);
         return;
     }
     send("load 1 " + LoadedModulePath(module));
 
-    // Each entry point by itself, so that every missing one is named; the
-    // program binds the library only when all four are there.
-    void* entry[4] = {};
-    bool all = true;
-    for (int i = 0; i < 4; ++i) {
-        bool found = true;
-        entry[i] = device::GetModuleSymbolEx(module, kEntryNames[i], found);
-        send("entry " + std::string(kEntryNames[i]) + (found ? " 1" : " 0"));
-        all = all && found;
+    // Every entry point the library lacks is named; the program binds the
+    // library only when all four are there.
+    const device::Resolved resolved = device::ResolveEntryPoints(module);
+    for (const char* name : device::kEntryPointNames) {
+        const bool found = std::find(resolved.missing.begin(), resolved.missing.end(), name) == resolved.missing.end();
+        send("entry " + std::string(name) + (found ? " 1" : " 0"));
     }
-    if (!all) {
+    if (!resolved.missing.empty()) {
         send("end");
         return;
     }
-    const auto install = reinterpret_cast<qv_install_fn>(entry[0]);
-    const auto sensorwert = reinterpret_cast<qv_sensorwert_fn>(entry[1]);
-    const auto USBClose = reinterpret_cast<qv_USBClose_fn>(entry[2]);
-    const auto Ref_punkt_anfahren = reinterpret_cast<qv_Ref_punkt_anfahren_fn>(entry[3]);
+    const auto [install, sensorwert, USBClose, Ref_punkt_anfahren] = resolved.entry;
 
     // As the program calls it: 0.0 and 0.0 by value, five references that
     // are never read back.

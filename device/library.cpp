@@ -14,14 +14,11 @@ namespace device {
 
 namespace {
 
-std::string lastProblem;
-
 // The operator sees one message for every failed load, and nothing for a
 // missing entry point; whoever installs a library learns the cause here, in
 // one line on standard error.
 void ReportProblem(const std::string& text, const std::string& why)
 {
-    lastProblem = why;
     std::string line = ProgramName() + ": " + text + why;
     for (char& c : line) {
         if (c == '\r' || c == '\n')
@@ -36,20 +33,21 @@ void ReportProblem(const std::string& text, const std::string& why)
 
 }  // namespace
 
-bool LoadModule(ModuleHandle& Module, const std::string& FileName)
+LoadResult LoadModule(ModuleHandle& Module, const std::string& FileName)
 {
+    LoadResult result;
     if (Module == 0) {
-        std::string why;
         {
             // Whatever the library's initialisation does to the control
             // words, the program's come back.
             const FloatingPointGuard guard;
-            Module = OpenLibrary(FileName, why);
+            Module = OpenLibrary(FileName, result.why);
         }
         if (Module == 0)
-            ReportProblem("device library \"" + FileName + "\" not loaded: ", why);
+            ReportProblem("device library \"" + FileName + "\" not loaded: ", result.why);
     }
-    return Module != 0;
+    result.loaded = Module != 0;
+    return result;
 }
 
 void* GetModuleSymbolEx(ModuleHandle Module, const char* SymbolName, bool& Accu)
@@ -66,9 +64,21 @@ void* GetModuleSymbolEx(ModuleHandle Module, const char* SymbolName, bool& Accu)
     return result;
 }
 
-const std::string& LastLoadProblem()
+Resolved ResolveEntryPoints(ModuleHandle Module)
 {
-    return lastProblem;
+    Resolved r;
+    void* found[kEntryPointNames.size()] = {};
+    for (std::size_t i = 0; i < kEntryPointNames.size(); ++i) {
+        bool present = true;
+        found[i] = GetModuleSymbolEx(Module, kEntryPointNames[i], present);
+        if (!present)
+            r.missing.emplace_back(kEntryPointNames[i]);
+    }
+    r.entry.install = reinterpret_cast<qv_install_fn>(found[0]);
+    r.entry.sensorwert = reinterpret_cast<qv_sensorwert_fn>(found[1]);
+    r.entry.USBClose = reinterpret_cast<qv_USBClose_fn>(found[2]);
+    r.entry.Ref_punkt_anfahren = reinterpret_cast<qv_Ref_punkt_anfahren_fn>(found[3]);
+    return r;
 }
 
 void UnloadSetupApi(EntryPoints& entryPoints)

@@ -2,8 +2,10 @@
 // resolving its entry points.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "device/guarded_call.h"  // CallEntryPoint: every call into the library
 #include "device/quellvanz.h"
@@ -26,13 +28,24 @@ struct EntryPoints {
     qv_Ref_punkt_anfahren_fn Ref_punkt_anfahren = nullptr;
 };
 
+// The entry points' exported names, in the order of EntryPoints.
+inline constexpr std::array<const char*, 4> kEntryPointNames = {"install", "sensorwert", "USBClose",
+                                                                "Ref_punkt_anfahren"};
+
+// What LoadModule did: whether Module holds a library, and if not, why.
+struct LoadResult {
+    bool loaded = false;
+    std::string why;  // the reason for a refusal, in the platform loader's words
+    explicit operator bool() const { return loaded; }
+};
+
 // Loads FileName by the platform's search rules for a bare name, never from
 // the current directory, unless Module already holds a handle (a library is
 // never loaded twice). Keeps the program's floating-point control words
 // whatever the library's own initialisation does to them. Stores the handle,
-// or 0 on failure, in Module and returns whether Module is not 0. A failure
-// writes its reason (the loader's text) as one line on standard error.
-bool LoadModule(ModuleHandle& Module, const std::string& FileName);
+// or 0 on failure, in Module. A failure also writes its reason as one line
+// on standard error.
+LoadResult LoadModule(ModuleHandle& Module, const std::string& FileName);
 
 // The address of the entry point exported as SymbolName, or null when Module
 // is 0 or there is none; a null result sets Accu to false, else Accu keeps its
@@ -40,9 +53,16 @@ bool LoadModule(ModuleHandle& Module, const std::string& FileName);
 // of a loaded library is named in one line on standard error.
 void* GetModuleSymbolEx(ModuleHandle Module, const char* SymbolName, bool& Accu);
 
-// Why the last LoadModule or entry-point look-up that failed did fail, in the
-// platform loader's words; empty while none has failed.
-const std::string& LastLoadProblem();
+// What ResolveEntryPoints found: the entry points there are, and the names
+// of those there are not, in the order of kEntryPointNames.
+struct Resolved {
+    EntryPoints entry;
+    std::vector<std::string> missing;
+};
+
+// Looks up the four entry points of a loaded library (GetModuleSymbolEx for
+// each, so that every missing one is named on standard error).
+Resolved ResolveEntryPoints(ModuleHandle Module);
 
 // Unloads nothing: forgets all four entry points (sets them to null), so
 // that no call can reach a library that lacks one of them; the library

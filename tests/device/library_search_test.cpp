@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     SetErrorMode(ownMode);
 #endif
     device::ModuleHandle handle = 0;
-    const bool loaded = device::LoadModule(handle, "quellvanz.dll");
+    const bool loaded = device::LoadModule(handle, "quellvanz.dll").loaded;
     const bool ran = std::filesystem::exists(marker);
     std::printf("loaded=%d library code ran=%d (expected %s)\n", loaded, ran, expect.c_str());
     bool ok = expect == "loaded" ? loaded && ran : !loaded && !ran;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "device/library.h"
 #include "tests/support/stderr_capture.h"
@@ -20,11 +21,15 @@ TEST(LoadReport, LibraryThatFailsToLoadGivesTheLoadersReason)
 {
     StderrCapture capture;
     device::ModuleHandle module = 0;
-    EXPECT_FALSE(device::LoadModule(module, "quellvanz.dll"));
+    const device::LoadResult load = device::LoadModule(module, "quellvanz.dll");
+    EXPECT_FALSE(load);
     EXPECT_EQ(module, 0u);
     const std::string text = capture.Text();
     EXPECT_EQ(capture.Lines(), 1) << text;
     EXPECT_NE(text.find("\"quellvanz.dll\" not loaded: "), std::string::npos) << text;
+    // The reason comes back to the caller as well, as the line gives it.
+    EXPECT_FALSE(load.why.empty());
+    EXPECT_NE(text.find(load.why.substr(0, 20)), std::string::npos) << load.why;
 #ifdef _WIN32
     // ERROR_BAD_EXE_FORMAT, in the system's words.
     EXPECT_NE(text.find("(error 193)"), std::string::npos) << text;
@@ -52,6 +57,20 @@ TEST(LoadReport, MissingEntryPointIsNamed)
     const std::string text = capture.Text();
     EXPECT_EQ(capture.Lines(), 1) << text;
     EXPECT_NE(text.find("no entry point \"install\": "), std::string::npos) << text;
+}
+
+TEST(LoadReport, ResolvedEntryPointsAndTheMissingNames)
+{
+    device::ModuleHandle module = 0;
+    ASSERT_TRUE(device::LoadModule(module, "quellvanz.dll"));
+    StderrCapture capture;
+    const device::Resolved resolved = device::ResolveEntryPoints(module);
+    EXPECT_EQ(resolved.missing, std::vector<std::string>{"install"});
+    EXPECT_EQ(resolved.entry.install, nullptr);
+    EXPECT_NE(resolved.entry.sensorwert, nullptr);
+    EXPECT_NE(resolved.entry.USBClose, nullptr);
+    EXPECT_NE(resolved.entry.Ref_punkt_anfahren, nullptr);
+    EXPECT_EQ(capture.Lines(), 1) << capture.Text();
 }
 #endif
 

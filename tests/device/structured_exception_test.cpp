@@ -46,11 +46,11 @@ protected:
     {
         fp::UseProgramControlWords();
         ASSERT_TRUE(device::LoadModule(module_, "quellvanz.dll"));
-        bool all = true;
-        install_ = reinterpret_cast<qv_install_fn>(device::GetModuleSymbolEx(module_, "install", all));
-        sensorwert_ = reinterpret_cast<qv_sensorwert_fn>(device::GetModuleSymbolEx(module_, "sensorwert", all));
-        USBClose_ = reinterpret_cast<qv_USBClose_fn>(device::GetModuleSymbolEx(module_, "USBClose", all));
-        ASSERT_TRUE(all);
+        const device::Resolved resolved = device::ResolveEntryPoints(module_);
+        ASSERT_TRUE(resolved.missing.empty());
+        install_ = resolved.entry.install;
+        sensorwert_ = resolved.entry.sensorwert;
+        USBClose_ = resolved.entry.USBClose;
     }
 
     void SetUp() override
