@@ -41,7 +41,7 @@ LoadResult LoadModule(ModuleHandle& Module, const std::string& FileName)
             // Whatever the library's initialisation does to the control
             // words, the program's come back.
             const FloatingPointGuard guard;
-            Module = OpenLibrary(FileName, result.why);
+            Module = OpenLibrary(FileName, result.why, result.from);
         }
         if (Module == 0)
             ReportProblem("device library \"" + FileName + "\" not loaded: ", result.why);

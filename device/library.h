@@ -35,7 +35,8 @@ inline constexpr std::array<const char*, 4> kEntryPointNames = {"install", "sens
 // What LoadModule did: whether Module holds a library, and if not, why.
 struct LoadResult {
     bool loaded = false;
-    std::string why;  // the reason for a refusal, in the platform loader's words
+    std::string why;   // the reason for a refusal
+    std::string from;  // the folder the library was loaded from (empty when refused)
     explicit operator bool() const { return loaded; }
 };
 
@@ -45,6 +46,12 @@ struct LoadResult {
 // whatever the library's own initialisation does to them. Stores the handle,
 // or 0 on failure, in Module. A failure also writes its reason as one line
 // on standard error.
+// On Windows the safe search comes first (the program's folder, System32);
+// when it finds nothing, the classic one (also the Windows folder and the
+// absolute folders of PATH), with the current directory taken out for the
+// process (SetDllDirectoryW(L"")). The folder the library came from goes to
+// the debugger's output (OutputDebugStringW). The reasons for the errors
+// 193 and 126 say what is wrong, in German.
 LoadResult LoadModule(ModuleHandle& Module, const std::string& FileName);
 
 // The address of the entry point exported as SymbolName, or null when Module

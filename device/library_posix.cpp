@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -86,7 +87,7 @@ std::string LocateLibrary(const std::string& FileName, std::string& why)
 
 }  // namespace
 
-ModuleHandle OpenLibrary(const std::string& FileName, std::string& why)
+ModuleHandle OpenLibrary(const std::string& FileName, std::string& why, std::string& from)
 {
     const std::string path = LocateLibrary(FileName, why);
     if (path.empty())
@@ -95,7 +96,11 @@ ModuleHandle OpenLibrary(const std::string& FileName, std::string& why)
     if (handle == nullptr) {
         const char* error = dlerror();
         why = error != nullptr ? error : "dlopen failed";
+        return 0;
     }
+    char origin[PATH_MAX] = {};
+    if (dlinfo(handle, RTLD_DI_ORIGIN, origin) == 0)
+        from = origin;
     return reinterpret_cast<ModuleHandle>(handle);
 }
 

@@ -11,8 +11,9 @@ namespace device {
 
 // Loads the library FileName, given by its bare name, from the places the
 // platform's loader searches, but never from the current directory. Returns
-// 0 on failure and says why in `why`.
-ModuleHandle OpenLibrary(const std::string& FileName, std::string& why);
+// 0 on failure and says why in `why`; on success names the folder the
+// library was loaded from in `from`.
+ModuleHandle OpenLibrary(const std::string& FileName, std::string& why, std::string& from);
 
 // The address of the entry point SymbolName of a loaded library, or null
 // with the reason in `why`.

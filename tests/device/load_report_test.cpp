@@ -31,12 +31,49 @@ TEST(LoadReport, LibraryThatFailsToLoadGivesTheLoadersReason)
     EXPECT_FALSE(load.why.empty());
     EXPECT_NE(text.find(load.why.substr(0, 20)), std::string::npos) << load.why;
 #ifdef _WIN32
-    // ERROR_BAD_EXE_FORMAT, in the system's words.
-    EXPECT_NE(text.find("(error 193)"), std::string::npos) << text;
+    // ERROR_BAD_EXE_FORMAT, said for what it is: the file and why.
+    EXPECT_NE(text.find("\\device-broken\\quellvanz.dll\" ist keine Bibliothek für Windows (Fehler 193)"),
+              std::string::npos)
+        << text;
 #else
     // dlopen's words for a file that is no shared object.
     EXPECT_NE(text.find("invalid ELF header"), std::string::npos) << text;
 #endif
+}
+#endif
+
+#ifdef OTHER_BITS_LIBRARY
+// A library built for the other of the two Windows builds: the reason says
+// which program it needs, not the system's "is not a valid Win32
+// application" with its literal "%1".
+TEST(LoadReport, LibraryOfTheOtherBitsSaysWhichProgramItNeeds)
+{
+    device::ModuleHandle module = 0;
+    const device::LoadResult load = device::LoadModule(module, "quellvanz.dll");
+    EXPECT_FALSE(load);
+#ifdef _WIN64
+    const char* expected = "ist keine 64-Bit-Bibliothek (eine 32-Bit-Bibliothek oder eine für einen anderen "
+                           "Prozessor): ein 64-Bit-Programm braucht eine 64-Bit-Bibliothek (Fehler 193)";
+#else
+    const char* expected = "ist keine 32-Bit-Bibliothek (eine 64-Bit-Bibliothek oder eine für einen anderen "
+                           "Prozessor): ein 32-Bit-Programm braucht eine 32-Bit-Bibliothek (Fehler 193)";
+#endif
+    EXPECT_NE(load.why.find(expected), std::string::npos) << load.why;
+    EXPECT_EQ(load.why.find("%1"), std::string::npos) << load.why;
+}
+#endif
+
+#ifdef UNLOADABLE_LIBRARY
+// A library that is there but needs a DLL that is not: the reason says so,
+// in place of the system's "module not found".
+TEST(LoadReport, MissingDependencyIsSaidSo)
+{
+    device::ModuleHandle module = 0;
+    const device::LoadResult load = device::LoadModule(module, "quellvanz.dll");
+    EXPECT_FALSE(load);
+    EXPECT_EQ(load.why.rfind("Eine Bibliothek, die \"", 0), 0u) << load.why;
+    EXPECT_NE(load.why.find("\\device-unloadable\\quellvanz.dll\" braucht, fehlt (Fehler 126)"), std::string::npos)
+        << load.why;
 }
 #endif
 
