@@ -248,6 +248,11 @@ TEST_F(RefusalReport, AMissingEntryPointIsNamedAndNoMessageShows)
     const std::string reason = "quellvanz.dll not bound: missing entry point \"install\"";
     EXPECT_TRUE(std::count(run.debugStrings.begin(), run.debugStrings.end(), "velmorix-demo: " + reason + "\n") == 1)
         << ::testing::PrintToString(run.debugStrings);
+    // The library was loaded, and the start says from where.
+    const std::string from = "velmorix-demo: quellvanz.dll loaded from " +
+                             common::Utf8(ProgramIn("win32-refused-entry").parent_path().wstring()) + "\n";
+    EXPECT_TRUE(std::count(run.debugStrings.begin(), run.debugStrings.end(), from) == 1)
+        << ::testing::PrintToString(run.debugStrings);
 
     const std::vector<std::string> lines = FileLines(log);
     ASSERT_EQ(lines.size(), 1u);
