@@ -1,10 +1,14 @@
 // A device library whose reads report a connection state that is not a
 // number, which fails the tick's first comparison; USBClose appends a line to
 // the file named by READ_TEST_CLOSED, so a test sees that it was called.
+// With READ_TEST_FAULT=access its reads write through a bad pointer instead
+// (Windows: an access violation inside the library, a structured exception).
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "device/quellvanz.h"
 #include "device/sensorwert_adapter.h"
@@ -13,6 +17,11 @@ namespace {
 
 void Sensorwert(device::SensorwertRefs out)
 {
+    if (const char* fault = std::getenv("READ_TEST_FAULT"); fault != nullptr && std::string_view(fault) == "access") {
+        // Through a variable, so that the compiler cannot see the address.
+        volatile std::uintptr_t address = 0x10;
+        *reinterpret_cast<volatile double*>(address) = 0.0;
+    }
     for (double* value : out)
         *value = 0.0;
     *out[device::sensorwert_at::kVerbunden] = std::nan("");

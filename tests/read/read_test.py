@@ -354,6 +354,19 @@ class Ending(InFolder):
         self.assertEqual(read_text(closed), "USBClose\n")
         self.assertEqual(read_text(self.file), "")
 
+    @unittest.skipUnless(WINDOWS, "a structured exception is Windows'; on Linux a signal ends the reader")
+    def test_fault_inside_the_library_is_a_failed_tick(self):
+        closed = os.path.join(self.dir, "closed")
+        r = run("--output", self.file, program=self.alone_with(NAN_LIBRARY), READ_TEST_CLOSED=closed,
+                READ_TEST_FAULT="access")
+        self.assertEqual(r.returncode, 1)
+        # Under qemu-i386 (the 32-bit wine here) an access violation is
+        # reported as an illegal instruction, 0xC000001D.
+        self.assertRegex(r.stderr.decode(), "^velmorix-read: tick 1 failed: (Zugriffsverletzung|Ungültiger Befehl) "
+                         "bei Adresse [0-9A-F]+ in Modul 'quellvanz.dll'[^\n]*\n$")
+        self.assertEqual(read_text(closed), "USBClose\n")
+        self.assertEqual(read_text(self.file), "")
+
     def test_reference_search(self):
         r = run("--format", "jsonl", "--duration", "1.2", "--reference", "3", "--channels", "3",
                 sim="motion=still ref=0.3", QUELLVANZ_SIM_LOG=self.log)
