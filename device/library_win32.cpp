@@ -44,10 +44,12 @@ constexpr UINT kLoadErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
 constexpr const char* kBits = "64";
 constexpr const char* kOtherBits = "32";
 constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_AMD64;
+constexpr WORD kOtherMachine = IMAGE_FILE_MACHINE_I386;
 #else
 constexpr const char* kBits = "32";
 constexpr const char* kOtherBits = "64";
 constexpr WORD kOwnMachine = IMAGE_FILE_MACHINE_I386;
+constexpr WORD kOtherMachine = IMAGE_FILE_MACHINE_AMD64;
 #endif
 
 std::wstring FolderOf(const std::wstring& path)
@@ -71,7 +73,7 @@ std::wstring ModulePath(HMODULE module)
     }
 }
 
-std::wstring SystemFolder(UINT (*get)(LPWSTR, UINT))
+std::wstring SystemFolder(UINT(WINAPI* get)(LPWSTR, UINT))
 {
     wchar_t folder[MAX_PATH];
     const UINT n = get(folder, MAX_PATH);
@@ -179,9 +181,10 @@ std::string Reason(DWORD error, const std::wstring& file)
         const WORD machine = MachineOf(file);
         if (machine == 0)
             return Quoted(file) + " ist keine Bibliothek für Windows" + code;
+        if (machine == kOtherMachine)
+            return Quoted(file) + " ist eine " + kOtherBits + "-Bit-Bibliothek: " + rule + code;
         if (machine != kOwnMachine)
-            return Quoted(file) + " ist keine " + kBits + "-Bit-Bibliothek (eine " + kOtherBits +
-                   "-Bit-Bibliothek oder eine für einen anderen Prozessor): " + rule + code;
+            return Quoted(file) + " ist für einen anderen Prozessor gebaut: " + rule + code;
         return Quoted(file) + " ist beschädigt oder keine gültige Bibliothek" + code;
     }
     if (error == ERROR_MOD_NOT_FOUND && !file.empty())

@@ -52,11 +52,13 @@ TEST(LoadReport, LibraryOfTheOtherBitsSaysWhichProgramItNeeds)
     const device::LoadResult load = device::LoadModule(module, "quellvanz.dll");
     EXPECT_FALSE(load);
 #ifdef _WIN64
-    const char* expected = "ist keine 64-Bit-Bibliothek (eine 32-Bit-Bibliothek oder eine für einen anderen "
-                           "Prozessor): ein 64-Bit-Programm braucht eine 64-Bit-Bibliothek (Fehler 193)";
+    const char* expected =
+        "\\device-other-bits\\quellvanz.dll\" ist eine 32-Bit-Bibliothek: ein 64-Bit-Programm braucht eine "
+        "64-Bit-Bibliothek (Fehler 193)";
 #else
-    const char* expected = "ist keine 32-Bit-Bibliothek (eine 64-Bit-Bibliothek oder eine für einen anderen "
-                           "Prozessor): ein 32-Bit-Programm braucht eine 32-Bit-Bibliothek (Fehler 193)";
+    const char* expected =
+        "\\device-other-bits\\quellvanz.dll\" ist eine 64-Bit-Bibliothek: ein 32-Bit-Programm braucht eine "
+        "32-Bit-Bibliothek (Fehler 193)";
 #endif
     EXPECT_NE(load.why.find(expected), std::string::npos) << load.why;
     EXPECT_EQ(load.why.find("%1"), std::string::npos) << load.why;
