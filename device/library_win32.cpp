@@ -211,17 +211,22 @@ ModuleHandle OpenLibrary(const std::string& FileName, std::string& why, std::str
     SetErrorMode(callerMode | kLoadErrorMode);
     HMODULE module = LoadLibraryExW(name.c_str(), nullptr, kSafeSearch);
     DWORD error = module == nullptr ? GetLastError() : ERROR_SUCCESS;
+    // A name with a folder (quellvanz-check given a path) is that file and
+    // nothing else.
+    const bool bare = name.find_first_of(L"\\/:") == std::wstring::npos;
     // The file the safe search would take, if there is one: with it there,
     // 126 means a library it needs is missing, not the file itself.
-    std::wstring file = module == nullptr ? FirstFile({FolderOf(ModulePath(nullptr)), SystemFolder(GetSystemDirectoryW)}, name)
-                                          : std::wstring();
+    std::wstring file;
+    if (module == nullptr)
+        file = bare ? FirstFile({FolderOf(ModulePath(nullptr)), SystemFolder(GetSystemDirectoryW)}, name)
+                    : (IsFile(name) ? name : std::wstring());
     bool classic = false;
     // Where the maker's installer may have put its library (the Windows
     // folder, a folder on PATH), the program it came with found it: when the
     // safe search finds nothing, or the system rejects its flags (Windows 7
     // without KB2533623), the classic search, without the current directory.
     const bool notFound = error == ERROR_MOD_NOT_FOUND && file.empty();
-    if (notFound || error == ERROR_INVALID_PARAMETER) {
+    if (bare && (notFound || error == ERROR_INVALID_PARAMETER)) {
         // Also for the DLLs the library loads, now and later.
         SetDllDirectoryW(L"");
         file = FirstFile(ClassicFolders(), name);

@@ -41,8 +41,9 @@ void SetEnvironment(const char* name, const std::string& value)
 constexpr const char* kQuietErrors = " 2>NUL";
 // An access violation ends the process with its exception code.
 constexpr const char* kCrash = "exception 0xC0000005 (access violation)";
-// The library imports from a library that is not there.
-constexpr const char* kUnloadable = "(error 126)";
+// The library imports from a library that is not there: said so, since the
+// file itself is there.
+constexpr const char* kUnloadable = "\\unloadable\\quellvanz.dll\" braucht, fehlt (Fehler 126)";
 #ifndef _WIN64
 // The 32-bit programs run here under wine through qemu-i386, which reports
 // an access violation as an illegal instruction: there this names the crash
