@@ -14,7 +14,7 @@
 
 #include "app/qt/window_events.h"
 #include "tests/window/form_driver.h"
-#include "tests/ui/gui_support.h"
+#include "tests/qt/gui_support.h"
 #include "ui/qt/form1.h"
 
 namespace windowtest {
