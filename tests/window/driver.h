@@ -75,6 +75,10 @@ public:
     virtual void bindWindowEvents(measure::State& state) = 0;
     // Shows the window and waits until it is active; false if it never is.
     virtual bool show() = 0;
+    // Shows the window and returns at once (on Windows after the activation
+    // that showing it brings, on Qt before it): whatever the activation
+    // does, a box of its own included, runs as the program runs it.
+    virtual void showOnly() = 0;
     // Asks the window to close as its close button does, at once.
     virtual void close() = 0;
     // The same request, queued as the window system's for the event loop.
@@ -88,13 +92,17 @@ public:
     virtual std::string title() const = 0;
     virtual bool hasIcon() const = 0;
     // Another window is activated and then this one again, as an operator
-    // who switches to another program and back.
+    // who switches to another program and back; true once the window has
+    // handled its activation again.
     virtual bool switchAwayAndBack() = 0;
     // The program's name, the title of its error boxes.
     virtual std::string programName() const = 0;
     virtual bool timerEnabled() const = 0;
     // The window's close handler; one that throws refuses the close.
     virtual void setOnClose(std::function<void()> onClose) = 0;
+    // Timer1's handler replaced by `around`, which is handed the handler it
+    // replaces to run (or not) as it likes.
+    virtual void aroundTick(std::function<void(const std::function<void()>& tick)> around) = 0;
 
     // ------------------------------------------------------------ controls
     virtual bool exists(const std::string& name) const = 0;
@@ -137,6 +145,9 @@ public:
     // A left click at the control's centre, through the window, which finds
     // the control under the pointer.
     virtual void click(const std::string& name) = 0;
+    // The same click queued as the window system queues the operator's, and
+    // handled whenever the event loop gets round to it.
+    virtual void postClick(const std::string& name) = 0;
     // The mouse put on the control's centre, and far away from the window.
     virtual void hover(const std::string& name) = 0;
     virtual void moveMouseAway() = 0;
@@ -151,6 +162,11 @@ public:
     // Runs the event loop for a while (a device library's own loop inside a
     // call, say).
     virtual void pump(int ms) = 0;
+    // Runs the event loop until a timer of Timer1's interval, started now,
+    // has fired `count` times; false if it has not within a while. A tick of
+    // Timer1, were it on, has come by then, however slowly a loaded machine
+    // runs the loop: the later event to wait for to show that no tick comes.
+    virtual bool waitIntervals(int count) = 0;
     // Runs the event loop until the changes made so far have been drawn.
     virtual bool settleRedraws() = 0;
     virtual std::unique_ptr<Redraws> countRedraws() = 0;

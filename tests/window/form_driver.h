@@ -1,6 +1,6 @@
 // What the two drivers of tests/window share: both front ends' TForm1 have
-// the same members (Timer1, Anzeige, OnClose) and their buttons and edits
-// the same events (OnClick, OnExit, OnKeyPress), so those are reached here
+// the same members (Timer1 with its OnTimer, Anzeige, OnClose) and their
+// buttons and edits the same events (OnClick, OnExit, OnKeyPress), so those are reached here
 // once. `Control` is the toolkit's base of the controls found by name.
 #pragma once
 
@@ -27,6 +27,12 @@ public:
     measure::Controls& controls() override { return this->form; }
     bool timerEnabled() const override { return this->form.Timer1->isEnabled(); }
     void setOnClose(std::function<void()> onClose) override { this->form.OnClose = std::move(onClose); }
+    void aroundTick(std::function<void(const std::function<void()>& tick)> around) override
+    {
+        this->form.Timer1->OnTimer = [tick = this->form.Timer1->OnTimer, around = std::move(around)] {
+            around(tick);
+        };
+    }
     int valueFontSize(int ch) const override
     {
         return this->form.Anzeige[static_cast<std::size_t>(ch)]->fontSize();

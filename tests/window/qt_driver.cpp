@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QTest>
 #include <QToolTip>
@@ -15,6 +16,7 @@
 #include "app/qt/window_events.h"
 #include "tests/window/form_driver.h"
 #include "tests/qt/gui_support.h"
+#include "ui/description.h"
 #include "ui/qt/form1.h"
 
 namespace windowtest {
@@ -72,6 +74,19 @@ private:
     ui::PaintCounter counter_;
 };
 
+// Counts the activations a window is sent. The window's own handler runs
+// in the same delivery, right after this filter.
+class Activations : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowActivate)
+            ++count;
+        return false;
+    }
+};
+
 class QtDriver : public FormDriver<ui::TForm1, QObject, ui::TButton, ui::TEdit> {
 public:
     explicit QtDriver(measure::State& state) : FormDriver(state) {}
@@ -83,6 +98,7 @@ public:
         form.show();
         return QTest::qWaitForWindowActive(&form);
     }
+    void showOnly() override { form.show(); }
     void close() override { form.close(); }
     // Qt lets no close() through while one runs; the window system's request
     // comes as an event.
@@ -100,7 +116,14 @@ public:
     }
     std::string title() const override { return U(form.windowTitle()); }
     bool hasIcon() const override { return !form.windowIcon().isNull(); }
-    bool switchAwayAndBack() override { return SwitchAwayAndBack(form); }
+    bool switchAwayAndBack() override
+    {
+        Activations activations;
+        form.installEventFilter(&activations);
+        const bool back = SwitchAwayAndBack(form) && WaitFor([&] { return activations.count > 0; });
+        form.removeEventFilter(&activations);
+        return back;
+    }
     std::string programName() const override { return U(QCoreApplication::applicationName()); }
 
     bool exists(const std::string& name) const override { return find(name) != nullptr; }
@@ -190,6 +213,16 @@ public:
     {
         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, centre(name));
     }
+    void postClick(const std::string& name) override
+    {
+        QWidget* w = widget(name);
+        const QPointF at = QRectF(w->rect()).center();
+        const QPointF global = w->mapToGlobal(at);
+        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                       Qt::NoButton, Qt::NoModifier));
+    }
     void hover(const std::string& name) override { QTest::mouseMove(form.windowHandle(), centre(name)); }
     void moveMouseAway() override
     {
@@ -210,6 +243,7 @@ public:
         return WaitFor(pred, timeoutMs);
     }
     void pump(int ms) override { QTest::qWait(ms); }
+    bool waitIntervals(int count) override { return WaitForTicksOf(ui::Form1Window().timerIntervalMs, count); }
     // The paints have stopped: none arrived for 50 ms.
     bool settleRedraws() override
     {

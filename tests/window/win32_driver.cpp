@@ -9,6 +9,7 @@
 #include "common/wide_text.h"
 #include "tests/win32/win32_support.h"
 #include "tests/window/form_driver.h"
+#include "ui/description.h"
 #include "ui/win32/form1.h"
 
 namespace windowtest {
@@ -46,6 +47,15 @@ private:
     win32test::RedrawCounter counter_;
 };
 
+// Counts the WM_TIMER of a message-only window of its own.
+LRESULT CALLBACK CountIntervals(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg != WM_TIMER)
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    ++*reinterpret_cast<int*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    return 0;
+}
+
 class Win32Driver : public FormDriver<ui::TForm1, ui::TControl, ui::TButton, ui::TEdit> {
 public:
     explicit Win32Driver(measure::State& state) : FormDriver(state) {}
@@ -56,6 +66,7 @@ public:
         form.show();
         return waitFor([&] { return GetForegroundWindow() == form.handle(); }, 5000);
     }
+    void showOnly() override { form.show(); }
     void close() override { SendMessageW(form.handle(), WM_CLOSE, 0, 0); }
     void requestClose() override { PostMessageW(form.handle(), WM_CLOSE, 0, 0); }
     // The window is gone and the quit message that ends the program's loop
@@ -184,6 +195,12 @@ public:
         win32test::SendClick();
         pump(30);
     }
+    // Real input, left in the queue.
+    void postClick(const std::string& name) override
+    {
+        win32test::SendMouseMove(win32test::CentreOnScreen(handle(name)));
+        win32test::SendClick();
+    }
     void hover(const std::string& name) override { moveTo(win32test::CentreOnScreen(handle(name))); }
     void moveMouseAway() override { moveTo({900, 900}); }
     std::string visibleHint() const override { return win32test::VisibleHint(); }
@@ -203,6 +220,18 @@ public:
     void pump(int ms) override
     {
         waitFor([] { return false; }, ms);
+    }
+    bool waitIntervals(int count) override
+    {
+        int fired = 0;
+        const HWND counter = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                             GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(counter, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&fired));
+        SetWindowLongPtrW(counter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountIntervals));
+        SetTimer(counter, 1, static_cast<UINT>(ui::Form1Window().timerIntervalMs), nullptr);
+        const bool passed = waitFor([&] { return fired >= count; }, 5000);
+        DestroyWindow(counter);
+        return passed;
     }
     bool settleRedraws() override
     {

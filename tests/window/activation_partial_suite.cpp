@@ -1,16 +1,16 @@
 // A "quellvanz.dll" beside the program that lacks the entry point "install":
 // silently unbound, never called, not even at close.
 
-#include "activation_fixture.h"
 #include "tests/libs/recorder.h"
+#include "tests/window/activation_fixture.h"
 
 namespace {
 
-using ActivationWithPartialLibrary = ActivatedWindow;
+using ActivationWithPartialLibrary = windowtest::Activation;
 
 TEST_F(ActivationWithPartialLibrary, NoMessageNeverCalled)
 {
-    BoxCloser boxes;
+    const auto boxes = window->answerBoxes();
     showAndActivate();
     RecorderControl library(RECORDER_PATH);
     EXPECT_TRUE(state.Module);
@@ -20,14 +20,18 @@ TEST_F(ActivationWithPartialLibrary, NoMessageNeverCalled)
     EXPECT_EQ(state.entry.sensorwert, nullptr);
     EXPECT_EQ(state.entry.USBClose, nullptr);
     EXPECT_EQ(state.entry.Ref_punkt_anfahren, nullptr);
-    EXPECT_TRUE(form.Timer1->isEnabled());
 
     // The ticks run unbound: the first one puts up the neutral display.
-    ASSERT_TRUE(WaitFor([&] { return form.Anzeige[0]->text() == QStringLiteral("Anzeige1"); }));
-    form.ref_punkt_anfahren[0]->setEnabled(true);
-    form.ref_punkt_anfahren[0]->click();
-    EXPECT_TRUE(form.close());
-    EXPECT_EQ(boxes.count(), 0u);
+    ASSERT_TRUE(window->waitFor([&] { return window->text("Anzeige1") == "Anzeige1"; }));
+    // The reference command calls nothing either. The timer stops first, so
+    // that no tick disables the button again before the click arrives.
+    window->controls().setTimerEnabled(false);
+    window->controls().setRefEnabled(0, true);
+    window->click("ref_punkt_anfahren1");
+    EXPECT_EQ(window->text("ref_punkt_anfahren1"), "Ref Anfahren");
+    window->close();
+    ASSERT_TRUE(window->waitClosed());
+    EXPECT_EQ(boxes->count(), 0u);
     EXPECT_EQ(library.count("sensorwert"), 0);
     EXPECT_EQ(library.count("Ref_punkt_anfahren"), 0);
     EXPECT_EQ(library.count("USBClose"), 0);
