@@ -81,7 +81,8 @@ public:
     virtual void showOnly() = 0;
     // Asks the window to close as its close button does, at once.
     virtual void close() = 0;
-    // The same request, queued as the window system's for the event loop.
+    // The same request, queued as the window system's for the event loop;
+    // from any thread.
     virtual void requestClose() = 0;
     // Runs the event loop until the window has closed; false if it has not
     // within a while.

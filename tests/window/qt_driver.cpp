@@ -101,8 +101,9 @@ public:
     void showOnly() override { form.show(); }
     void close() override { form.close(); }
     // Qt lets no close() through while one runs; the window system's request
-    // comes as an event.
-    void requestClose() override { QCoreApplication::postEvent(&form, new QCloseEvent); }
+    // comes as an event to the widget's window, which closes the widget when
+    // its close event is accepted.
+    void requestClose() override { QCoreApplication::postEvent(form.windowHandle(), new QCloseEvent); }
     bool waitClosed() override
     {
         return waitFor([&] { return !form.isVisible(); }, 5000);

@@ -1,20 +1,20 @@
 // Plugging and unplugging the device thousands of times. The ticks are run
 // directly (the same function the timer calls, with the real window as its
-// controls), so ten thousand connections take seconds, not minutes.
+// controls), so thousands of connections take seconds, not minutes. How many
+// the build says (PLUG_CYCLES): ten thousand on Linux, a thousand under
+// wine, where every control written is a round trip to wineserver and a
+// connection takes some 25 ms.
 //
 // Every connection must build its header once, enable the reference buttons
 // while it lasts and disable them after it, keep the operator's zero offsets,
 // and leave no memory behind.
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <fstream>
 #include <string>
 
-#include "live_fixture.h"
-#include "qstring_print.h"
 #include "measure/measure.h"
+#include "tests/support/resident_memory.h"
+#include "tests/window/live_fixture.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORIX_ASAN 1
@@ -27,26 +27,21 @@
 namespace {
 
 constexpr int kWarmUp = 300;
-constexpr int kCycles = 10000;
-constexpr long kMemoryBound = 2L * 1024 * 1024;  // bytes
+constexpr int kCycles = PLUG_CYCLES;
+// What a connection may leave behind, on average: 2 MiB over ten thousand.
+constexpr long kBytesPerConnection = 210;
 
-long ResidentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
+using velmorix_test::ResidentBytes;
 
-class PlugCycles : public LiveWindow {
+class PlugCycles : public windowtest::LiveWindow {
 protected:
     // One tick as the timer runs it; the form's own timer stays off.
     void tick(const Reading& r)
     {
         library.setValues(r.v);
-        measure::Timer1Timer(state, form);
-        check(form.Timer1->isEnabled(), "the tick did not finish");
-        form.Timer1->setEnabled(false);
+        measure::Timer1Timer(state, window->controls());
+        check(window->timerEnabled(), "the tick did not finish");
+        window->controls().setTimerEnabled(false);
     }
 
     void check(bool ok, const std::string& what)
@@ -58,7 +53,7 @@ protected:
     void checkButtons(bool enabled)
     {
         for (int ch = 0; ch < 8; ++ch)
-            check(form.ref_punkt_anfahren[ch]->isEnabled() == enabled,
+            check(window->enabled("ref_punkt_anfahren" + std::to_string(ch + 1)) == enabled,
                   "reference button " + std::to_string(ch + 1) + (enabled ? " disabled" : " enabled"));
     }
 
@@ -75,24 +70,24 @@ protected:
         char text[80];
         std::snprintf(text, sizeof text, "Velmorix %s: USB Version %d.%02d PID %s", m1 ? "M1" : "M3",
                       version / 100, version % 100, m1 ? "F887" : "F2DA");
-        const QString header = QString::fromUtf8(text);
-        const QString value = QString::number(drift) + QStringLiteral(".000");
+        const std::string header = text;
+        const std::string value = std::to_string(drift) + ".000";
 
         tick(Reading{}.connected(1, pid, version).value(2, 5 + drift));
-        check(form.USB_DEVICE->text() == header, "header " + form.USB_DEVICE->text().toStdString());
+        check(window->text("USB_DEVICE") == header, "header " + window->text("USB_DEVICE"));
         checkButtons(true);
-        check(shown(2) == value, "channel 3 shows " + shown(2).toStdString());
+        check(shown(2) == value, "channel 3 shows " + shown(2));
 
         tick(Reading{}.connected(1, pid, version + 1).value(2, 5 + drift));
-        check(form.USB_DEVICE->text() == header, "header rebuilt within one connection");
+        check(window->text("USB_DEVICE") == header, "header rebuilt within one connection");
         checkButtons(true);
 
         tick(Reading{}.connected(0, 0, 0).value(2, 5 + drift));
-        check(form.USB_DEVICE->text() == QStringLiteral("USB Gerät?"), "header not reset");
+        check(window->text("USB_DEVICE") == "USB Gerät?", "header not reset");
         checkButtons(false);
-        check(shown(2) == QStringLiteral("Anzeige3"), "channel 3 not reset");
+        check(shown(2) == "Anzeige3", "channel 3 not reset");
 
-        QCoreApplication::processEvents();
+        window->pump(0);
     }
 
     int failures_ = 0;
@@ -100,18 +95,18 @@ protected:
     int cycle_ = -1;
 };
 
-TEST_F(PlugCycles, TenThousandConnections)
+TEST_F(PlugCycles, ThousandsOfConnections)
 {
     start(Reading{}.connected(0, 0, 0));
     settle();
-    form.Timer1->setEnabled(false);
-    QCoreApplication::processEvents();
+    window->controls().setTimerEnabled(false);
+    window->pump(0);
     const int readsBefore = library.count("sensorwert");
 
     // The operator zeroes channel 3 at 5 periods once; the offset must
     // outlive every unplugging.
     tick(Reading{}.connected(1, 62170, 209).value(2, 5));
-    QTest::mouseClick(form.Nullen_[2], Qt::LeftButton);
+    window->click("Nullen_3");
     ASSERT_EQ(state.nullpunkt[2], -5.0);
     tick(Reading{}.connected(0, 0, 0));
 
@@ -134,12 +129,12 @@ TEST_F(PlugCycles, TenThousandConnections)
 #ifdef VELMORIX_ASAN
     std::printf("memory bound not checked: AddressSanitizer keeps freed memory in quarantine\n");
 #else
-    // Bounds what a connection leaves behind: 2 MiB over 10 000 connections,
-    // about 200 bytes each, so a widget, font, text layout or pixmap kept per
-    // connection shows. It counts resident pages, not time: a loaded machine
-    // runs the loop slower, not bigger, and memory pressure can only page
-    // memory out, which lowers the figure.
-    EXPECT_LE(after - before, kMemoryBound);
+    // Bounds what a connection leaves behind, about 200 bytes each (2 MiB
+    // over 10 000 connections), so a widget, font, text layout or pixmap
+    // kept per connection shows. It counts resident pages, not time: a
+    // loaded machine runs the loop slower, not bigger, and memory pressure
+    // can only page memory out, which lowers the figure.
+    EXPECT_LE(after - before, kBytesPerConnection * kCycles);
 #endif
 }
 

@@ -15,8 +15,9 @@
 #include <cmath>
 #include <limits>
 
-#include "live_fixture.h"
-#include "qstring_print.h"
+#include <string>
+
+#include "tests/window/live_fixture.h"
 
 namespace {
 
@@ -121,50 +122,51 @@ Fault Fails(const char* name, Field field, double value, const char* box, const 
     return {name, field, 1, value, box, header, kPrimedError, refCaption};
 }
 
-class DeviceFault : public LiveWindow, public ::testing::WithParamInterface<Fault> {};
+class DeviceFault : public windowtest::LiveWindow, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(DeviceFault, EndsAsDescribedAndTheWindowShowsIt)
 {
     const Fault& f = GetParam();
-    BoxCloser boxes;
+    const auto boxes = window->answerBoxes();
     start(Primed());
     settle();
-    ASSERT_EQ(form.USB_DEVICE->text(), QString::fromUtf8(kPrimedHeader));
-    ASSERT_EQ(shown(f.ch), QString::fromUtf8(kPrimedError));
+    ASSERT_EQ(window->text("USB_DEVICE"), kPrimedHeader);
+    ASSERT_EQ(shown(f.ch), kPrimedError);
 
     if (f.box) {
         library.setValues(WithFault(f).v);
-        ASSERT_TRUE(WaitFor([&] { return boxes.count() >= 1; }));
-        EXPECT_EQ(boxes.seen()[0].text, QString::fromUtf8(f.box));
-        EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Critical);
+        ASSERT_TRUE(window->waitFor([&] { return boxes->count() >= 1; }));
+        EXPECT_EQ(boxes->seen()[0].text, f.box);
+        EXPECT_TRUE(boxes->seen()[0].errorIcon);
         // Polling has stopped: no further read, no second box.
         const int reads = library.count("sensorwert");
-        ASSERT_TRUE(WaitForTicksOf(ui::Form1Window().timerIntervalMs, 3));
+        ASSERT_TRUE(window->waitIntervals(3));
         EXPECT_EQ(library.count("sensorwert"), reads);
-        EXPECT_FALSE(form.Timer1->isEnabled());
-        EXPECT_EQ(boxes.count(), 1u);
+        EXPECT_FALSE(window->timerEnabled());
+        EXPECT_EQ(boxes->count(), 1u);
     } else {
         deliver(WithFault(f));
-        EXPECT_EQ(boxes.count(), 0u);
-        EXPECT_TRUE(form.Timer1->isEnabled());
+        EXPECT_EQ(boxes->count(), 0u);
+        EXPECT_TRUE(window->timerEnabled());
     }
 
-    EXPECT_EQ(form.USB_DEVICE->text(), QString::fromUtf8(f.header));
-    EXPECT_EQ(shown(f.ch), QString::fromUtf8(f.shown));
-    const bool errorText = QString::fromUtf8(f.shown).endsWith(QStringLiteral("! "));
-    EXPECT_EQ(form.Anzeige[f.ch]->fontSize(), errorText ? 18 : 30);
-    EXPECT_EQ(form.Fehler[f.ch]->colour(), errorText ? QColor(255, 0, 0) : QColor(0, 128, 0));
-    EXPECT_EQ(form.ref_punkt_anfahren[f.ch]->text(), QString::fromUtf8(f.refCaption));
+    const std::string n = std::to_string(f.ch + 1);
+    EXPECT_EQ(window->text("USB_DEVICE"), f.header);
+    EXPECT_EQ(shown(f.ch), f.shown);
+    const bool errorText = std::string(f.shown).ends_with("! ");
+    EXPECT_EQ(window->valueFontSize(f.ch), errorText ? 18 : 30);
+    EXPECT_EQ(window->colour("Fehler" + n), errorText ? measure::kStatusRed : measure::kStatusGreen);
+    EXPECT_EQ(window->text("ref_punkt_anfahren" + n), f.refCaption);
     if (!f.box) {
-        EXPECT_EQ(form.ref_punkt_anfahren[f.ch]->isEnabled(), std::string(f.header) != kNeutralHeader);
+        EXPECT_EQ(window->enabled("ref_punkt_anfahren" + n), std::string(f.header) != kNeutralHeader);
     }
 
     // A fault that completed its tick leaves nothing behind: a healthy read
     // shows the channel's value again.
     if (!f.box) {
         deliver(Healthy());
-        EXPECT_EQ(shown(f.ch), f.ch == 0 ? QStringLiteral("0.007") : QStringLiteral("7.000"));
-        EXPECT_EQ(boxes.count(), 0u);
+        EXPECT_EQ(shown(f.ch), f.ch == 0 ? "0.007" : "7.000");
+        EXPECT_EQ(boxes->count(), 0u);
     }
 }
 
@@ -280,39 +282,45 @@ struct ZeroCase {
 
 void PrintTo(const ZeroCase& z, std::ostream* os) { *os << z.name; }
 
-class ZeroOnExtremeValue : public LiveWindow, public ::testing::WithParamInterface<ZeroCase> {};
+class ZeroOnExtremeValue : public windowtest::LiveWindow, public ::testing::WithParamInterface<ZeroCase> {};
 
 TEST_P(ZeroOnExtremeValue, OffsetMeetsTheNextReading)
 {
     const ZeroCase& z = GetParam();
-    BoxCloser boxes;
+    const auto boxes = window->answerBoxes();
     start(Reading{}.connected(1, 62170).value(1, z.zeroedAt));
     settle();
-    QTest::mouseClick(form.Nullen_[1], Qt::LeftButton);
+    // The timer holds still while the operator zeroes: the zero takes the
+    // reading shown, and the next tick meets the next reading (a tick in
+    // between would meet the zeroed one again).
+    window->controls().setTimerEnabled(false);
+    window->click("Nullen_2");
+    library.setValues(Reading{}.connected(1, 62170).value(1, z.next).v);
     if (std::isnan(z.zeroedAt)) {
         // The zero command's comparison fails; the offset stays and polling goes on.
-        ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1; }));
-        EXPECT_EQ(boxes.seen()[0].text, QString::fromUtf8(kInvalid));
+        ASSERT_TRUE(window->waitFor([&] { return boxes->count() == 1; }));
+        EXPECT_EQ(boxes->seen()[0].text, kInvalid);
         EXPECT_EQ(state.nullpunkt[1], 0.0);
-        deliver(Reading{}.connected(1, 62170).value(1, z.next));
-        EXPECT_EQ(shown(1), QString::fromUtf8(z.shown));
-        EXPECT_TRUE(form.Timer1->isEnabled());
+        window->controls().setTimerEnabled(true);
+        settle();
+        EXPECT_EQ(shown(1), z.shown);
+        EXPECT_TRUE(window->timerEnabled());
         return;
     }
-    EXPECT_EQ(boxes.count(), 0u);
-    library.setValues(Reading{}.connected(1, 62170).value(1, z.next).v);
+    EXPECT_EQ(boxes->count(), 0u);
+    window->controls().setTimerEnabled(true);
     if (z.fails) {
-        ASSERT_TRUE(WaitFor([&] { return boxes.count() == 1; }));
-        EXPECT_EQ(boxes.seen()[0].text, QString::fromUtf8(z.shown));
-        EXPECT_FALSE(form.Timer1->isEnabled());
+        ASSERT_TRUE(window->waitFor([&] { return boxes->count() == 1; }));
+        EXPECT_EQ(boxes->seen()[0].text, z.shown);
+        EXPECT_FALSE(window->timerEnabled());
     } else {
         settle();
-        EXPECT_EQ(shown(1), QString::fromUtf8(z.shown));
-        EXPECT_EQ(boxes.count(), 0u);
+        EXPECT_EQ(shown(1), z.shown);
+        EXPECT_EQ(boxes->count(), 0u);
         // Clearing the zero always brings the bare value back.
-        QTest::mouseClick(form.ce_[1], Qt::LeftButton);
+        window->click("ce_2");
         deliver(Reading{}.connected(1, 62170).value(1, 5));
-        EXPECT_EQ(shown(1), QStringLiteral("5.000"));
+        EXPECT_EQ(shown(1), "5.000");
     }
 }
 
