@@ -2,10 +2,11 @@
 // window of one toolkit, driven as an operator drives it (real clicks, keys
 // and mouse moves through the window system) and read back by the names of
 // ui/description.h. tests/window/qt_driver.cpp and win32_driver.cpp answer
-// it (their common part: form_driver.h); the suites (window_suite.cpp,
-// display_suite.cpp, commands_suite.cpp, one_call_suite.cpp, the live ones
-// over live_fixture.h) are written once against it and built into test
-// programs of each toolkit.
+// it (their common part: form_driver.h); the suites (window_suite.cpp; the
+// activation suites over activation_fixture.h, one per library beside the
+// program; the live ones over live_fixture.h: display, commands, one call
+// at a time, device faults, slow device, plug cycles) are written once
+// against it and built into test programs of each toolkit.
 //
 // Places and sizes are pixels relative to the client area of the control's
 // parent, as the description gives them.
