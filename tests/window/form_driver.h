@@ -1,7 +1,8 @@
 // What the two drivers of tests/window share: both front ends' TForm1 have
 // the same members (Timer1 with its OnTimer, Anzeige, OnClose) and their
-// buttons and edits the same events (OnClick, OnExit, OnKeyPress), so those are reached here
-// once. `Control` is the toolkit's base of the controls found by name.
+// buttons and edits the same events (OnClick, OnExit, OnKeyPress), so those
+// are reached here once. `Control` is the toolkit's base of the controls
+// found by name.
 #pragma once
 
 #include <stdexcept>
