@@ -5,7 +5,7 @@
 // it (their common part: form_driver.h); the suites (window_suite.cpp; the
 // activation suites over activation_fixture.h, one per library beside the
 // program; the live ones over live_fixture.h: display, commands, one call
-// at a time, device faults, slow device, plug cycles) are written once
+// at a time, device faults, slow device, plug cycles, locale change) are written once
 // against it and built into test programs of each toolkit.
 //
 // Places and sizes are pixels relative to the client area of the control's
@@ -100,6 +100,12 @@ public:
     // The program's name, the title of its error boxes.
     virtual std::string programName() const = 0;
     virtual bool timerEnabled() const = 0;
+    // The user's number settings change to `decimal` ('.' or ',') as the
+    // decimal separator, and the window is told as the system tells it (Qt:
+    // the locale change event; Windows: WM_SETTINGCHANGE "intl"). They are
+    // put back as they were when the driver goes. False where this machine
+    // cannot make them.
+    virtual bool changeDecimalSeparator(char32_t decimal) = 0;
     // The window's close handler; one that throws refuses the close.
     virtual void setOnClose(std::function<void()> onClose) = 0;
     // Timer1's handler replaced by `around`, which is handed the handler it

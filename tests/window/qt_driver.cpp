@@ -13,15 +13,85 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "app/qt/window_events.h"
+#include "tests/support/compiled_locales.h"
 #include "tests/window/form_driver.h"
 #include "tests/qt/gui_support.h"
 #include "ui/description.h"
 #include "ui/qt/form1.h"
 
+// glibc's newlocale keeps a small copy of LOCPATH per call while that
+// variable is set (only a decimal separator change sets it); LeakSanitizer is
+// told it is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
+
 namespace windowtest {
 
 namespace {
+
+// Saves an environment variable and puts it back at the end.
+class SavedVariable {
+public:
+    explicit SavedVariable(const char* name) : name_(name)
+    {
+        if (const char* v = std::getenv(name))
+            value_ = v;
+    }
+    ~SavedVariable()
+    {
+        if (value_)
+            setenv(name_, value_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    SavedVariable(const SavedVariable&) = delete;
+    SavedVariable& operator=(const SavedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
+
+// The user's numeric locale in the environment, changed for a while: "C" for
+// the point, German for the comma, compiled from the system's locale sources
+// into a private folder (LOCPATH), since only the C locale is installed here.
+class NumericLocale {
+public:
+    ~NumericLocale()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    bool use(char32_t decimal)
+    {
+        const char* locale = decimal == U',' ? "de_DE.UTF-8" : decimal == U'.' ? "C" : nullptr;
+        if (!locale)
+            return false;
+        if (decimal == U',' && !velmorix_test::LocaleCompiled(dir_, locale)) {
+            velmorix_test::CompileLocales(dir_, {"de_DE"});
+            if (!velmorix_test::LocaleCompiled(dir_, locale))
+                return false;
+        }
+        setenv("LOCPATH", dir_.c_str(), 1);
+        unsetenv("LC_ALL");
+        unsetenv("LANG");
+        setenv("LC_NUMERIC", locale, 1);
+        return true;
+    }
+
+private:
+    SavedVariable lcAll_{"LC_ALL"}, lang_{"LANG"}, lcNumeric_{"LC_NUMERIC"}, locPath_{"LOCPATH"};
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() / ("velmorix-test-locales-" + std::to_string(getpid()));
+};
 
 QString Q(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 std::string U(const QString& text) { return text.toStdString(); }
@@ -126,6 +196,16 @@ public:
         return back;
     }
     std::string programName() const override { return U(QCoreApplication::applicationName()); }
+    bool changeDecimalSeparator(char32_t decimal) override
+    {
+        if (!locale_)
+            locale_.emplace();
+        if (!locale_->use(decimal))
+            return false;
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(&form, &change);
+        return true;
+    }
 
     bool exists(const std::string& name) const override { return find(name) != nullptr; }
     Place place(const std::string& name) const override
@@ -272,6 +352,7 @@ private:
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget(name));
         return accessible ? U(accessible->text(which)) : std::string();
     }
+    std::optional<NumericLocale> locale_;
     QPoint centre(const std::string& name) const
     {
         QWidget* w = widget(name);

@@ -4,6 +4,7 @@
 // and read back from the controls' windows.
 
 #include <oleacc.h>
+#include <optional>
 
 #include "app/win32/window_events.h"
 #include "common/wide_text.h"
@@ -56,6 +57,37 @@ LRESULT CALLBACK CountIntervals(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     return 0;
 }
 
+// The user's decimal and digit grouping symbols, changed for a while, as a
+// German user's (or the point's) settings have them, and put back.
+class RegionalNumbers {
+public:
+    RegionalNumbers()
+    {
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal_, 8);
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousand_, 8);
+    }
+    ~RegionalNumbers()
+    {
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal_);
+        SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousand_);
+    }
+    RegionalNumbers(const RegionalNumbers&) = delete;
+    RegionalNumbers& operator=(const RegionalNumbers&) = delete;
+
+    bool use(char32_t decimal)
+    {
+        if (decimal != U'.' && decimal != U',')
+            return false;
+        const bool comma = decimal == U',';
+        return SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, comma ? L"," : L".") &&
+               SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, comma ? L"." : L",");
+    }
+
+private:
+    wchar_t decimal_[8] = {};
+    wchar_t thousand_[8] = {};
+};
+
 class Win32Driver : public FormDriver<ui::TForm1, ui::TControl, ui::TButton, ui::TEdit> {
 public:
     explicit Win32Driver(measure::State& state) : FormDriver(state) {}
@@ -91,6 +123,15 @@ public:
     std::string title() const override { return win32test::Text(form.handle()); }
     bool hasIcon() const override { return SendMessageW(form.handle(), WM_GETICON, ICON_BIG, 0) != 0; }
     bool switchAwayAndBack() override { return win32test::SwitchAwayAndBack(form.handle()); }
+    bool changeDecimalSeparator(char32_t decimal) override
+    {
+        if (!regional_)
+            regional_.emplace();
+        if (!regional_->use(decimal))
+            return false;
+        SendMessageW(form.handle(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"));
+        return true;
+    }
     // The file name of this program without its extension.
     std::string programName() const override
     {
@@ -278,6 +319,7 @@ private:
     }
 
     bool quit_ = false;
+    std::optional<RegionalNumbers> regional_;
 };
 
 }  // namespace
