@@ -29,8 +29,9 @@ namespace ui {
 // and the handler that made it has ended.
 class Form1Handlers {
 public:
-    Form1Handlers(measure::State& state, measure::Controls& controls)
-        : state_(state), controls_(controls), turns_(state)
+    // `dispatch` shows the failures of the turns that ran held.
+    Form1Handlers(measure::State& state, measure::Controls& controls, Dispatch dispatch)
+        : state_(state), controls_(controls), turns_(state, std::move(dispatch))
     {
     }
 
@@ -100,10 +101,10 @@ private:
 template <typename Form>
 void CloseTurn(Form& form, OneCallAtATime& turns, std::function<void()> closeWindow)
 {
-    turns.run([&form, closeWindow = std::move(closeWindow)] {
+    turns.run([&form, &turns, closeWindow = std::move(closeWindow)] {
         const bool polling = form.Timer1->isEnabled();
         form.Timer1->setEnabled(false);
-        if (form.OnClose && !Dispatch(form.OnClose)) {
+        if (form.OnClose && !turns.dispatch()(form.OnClose)) {
             form.Timer1->setEnabled(polling);
             return;
         }

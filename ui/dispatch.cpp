@@ -2,13 +2,13 @@
 
 namespace ui {
 
-bool Dispatch(const std::function<void()>& handler)
+bool Dispatch::operator()(const std::function<void()>& handler) const
 {
     try {
         handler();
         return true;
     } catch (...) {
-        ShowException(std::current_exception());
+        show_(std::current_exception());
         return false;
     }
 }

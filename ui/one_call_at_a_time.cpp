@@ -3,8 +3,6 @@
 #include <exception>
 #include <utility>
 
-#include "ui/dispatch.h"
-
 namespace ui {
 
 void OneCallAtATime::run(std::function<void()> turn)
@@ -50,7 +48,7 @@ void OneCallAtATime::runHeld()
     while (!inTurn_ && !held_.empty()) {
         const std::function<void()> next = std::move(held_.front());
         held_.pop_front();
-        Dispatch([&] { runNow(next); });
+        dispatch_([&] { runNow(next); });
     }
 }
 

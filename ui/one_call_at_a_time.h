@@ -24,14 +24,17 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 
 #include "measure/state.h"
+#include "ui/dispatch.h"
 
 namespace ui {
 
 class OneCallAtATime {
 public:
-    explicit OneCallAtATime(const measure::State& state) : state_(state) {}
+    // `dispatch` runs the held turns and shows their failures.
+    OneCallAtATime(const measure::State& state, Dispatch dispatch) : state_(state), dispatch_(std::move(dispatch)) {}
 
     // Whether a turn asked for now would be held: the library is inside a
     // call, or held turns are still waiting while no turn runs (one of them
@@ -46,11 +49,15 @@ public:
     // Runs a tick now, unless another turn is in progress.
     void tick(const std::function<void()>& turn);
 
+    // The window's Dispatch, for the turns that are dispatched from here.
+    const Dispatch& dispatch() const { return dispatch_; }
+
 private:
     void runNow(const std::function<void()>& turn);
     void runHeld();
 
     const measure::State& state_;
+    Dispatch dispatch_;
     bool inTurn_ = false;
     std::deque<std::function<void()>> held_;
 };

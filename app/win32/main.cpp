@@ -59,5 +59,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         Form1.showMinimised();
     else
         Form1.show();
-    return application.Run();
+    return application.Run(Form1);
 }

@@ -2,14 +2,14 @@
 
 #include "app/activation.h"
 #include "app/win32/refusal_report.h"
-#include "ui/win32/application.h"
 
 namespace app {
 
 void BindWindowEvents(ui::TForm1& form, measure::State& state)
 {
     form.OnActivate = [&form, &state] {
-        FormActivate(state, form, ui::ShowErrorMessage, ReportRefusedLibrary);
+        FormActivate(
+            state, form, [&form](const std::string& text) { form.showErrorMessage(text); }, ReportRefusedLibrary);
     };
     form.OnClose = [&state] { FormClose(state); };
 }

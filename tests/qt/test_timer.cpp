@@ -25,6 +25,7 @@
 
 
 #include "tests/support/stderr_capture.h"
+#include "ui/qt/application.h"
 #include "ui/qt/timer.h"
 
 namespace {
@@ -100,7 +101,7 @@ protected:
     }
 
     QObject owner;
-    ui::TTimer timer{&owner, kIntervalMs};
+    ui::TTimer timer{&owner, kIntervalMs, ui::Dispatch{ui::ShowException}};
     QElapsedTimer clock;
     std::function<void()> onTick;
     std::vector<qint64> switchedOn;

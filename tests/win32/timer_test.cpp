@@ -97,7 +97,7 @@ protected:
     bool RunUntilQuit()
     {
         const UINT_PTR guard = SetTimer(nullptr, 0, 10'000, QuitLoop);
-        const int code = application.Run();
+        const int code = application.Run(form);
         KillTimer(nullptr, guard);
         return code == 0;
     }
@@ -181,7 +181,7 @@ TEST_F(ProgramLoop, TicksGoOnWhileABoxRunsItsOwnLoop)
         const int before = ticks;
         {
             win32test::BoxCloser boxes({}, [&] { return ticks >= before + 3; });
-            ui::ShowErrorMessage("Box");
+            form.showErrorMessage("Box");
         }
         inBox = ticks - before;
         messagesAfterBox = tickMessages.count();

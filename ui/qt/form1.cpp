@@ -50,7 +50,7 @@ QIcon WindowIcon()
 
 }  // namespace
 
-TForm1::TForm1(measure::State& state) : handlers_(state, *this)
+TForm1::TForm1(measure::State& state) : dispatch_(ShowException), handlers_(state, *this, dispatch_)
 {
     const Window& window = Form1Window();
     setObjectName(Text(window.name));
@@ -71,7 +71,7 @@ TForm1::TForm1(measure::State& state) : handlers_(state, *this)
         Keep(*this, c, widget);
     }
 
-    Timer1 = new TTimer(this, window.timerIntervalMs);
+    Timer1 = new TTimer(this, window.timerIntervalMs, dispatch_);
     Timer1->setObjectName(QStringLiteral("Timer1"));
 
     BindControlEvents(*this, handlers_);
@@ -92,18 +92,18 @@ QWidget* TForm1::create(const Control& c, QWidget* parent)
         label->setFontPixelHeight(c.font.height);
         label->setCaption(caption);
         if (c.showHint)
-            label->setHint(Text(c.hint), hintMs);
+            label->setHint(Text(c.hint), hintMs, labelHints_);
         widget = label;
         break;
     }
     case Kind::Button: {
-        auto* button = new TButton(parent);
+        auto* button = new TButton(parent, dispatch_);
         button->setCaption(caption);
         widget = button;
         break;
     }
     case Kind::Edit: {
-        auto* edit = new TEdit(parent);
+        auto* edit = new TEdit(parent, dispatch_);
         edit->setText(caption);
         if (c.role == Role::PeriodLength)
             edit->setAccessibleName(QString::fromStdString(PeriodLengthName(c.channel)));
@@ -161,7 +161,7 @@ bool TForm1::event(QEvent* e)
     if (e->type() == QEvent::WindowActivate && !activated_) {
         activated_ = true;
         if (OnActivate)
-            Dispatch([this] { handlers_.turns().run(OnActivate); });
+            dispatch_([this] { handlers_.turns().run(OnActivate); });
     }
     return result;
 }
@@ -190,65 +190,6 @@ void TForm1::changeEvent(QEvent* e)
     if (e->type() == QEvent::LocaleChange)
         handlers_.FormatSettingsChanged();
     QWidget::changeEvent(e);
-}
-
-// ---------------------------------------------------------------- Controls
-//
-// Each write goes straight to its control, which skips a value it already
-// shows (ui/qt/widgets.h). A mirror of what the operations last wrote, kept
-// here to skip even the conversion to a QString, bought nothing that
-// window_tick_bench could tell apart (moving channels: 13.7 - 19.4 us with
-// it, 14.6 - 16.0 us without, three runs each): one skip, in the controls.
-
-void TForm1::setTimerEnabled(bool enabled)
-{
-    Timer1->setEnabled(enabled);
-}
-
-void TForm1::setHeaderCaption(const std::string& caption)
-{
-    USB_DEVICE->setCaption(QString::fromStdString(caption));
-}
-
-void TForm1::setValueCaption(int ch, const std::string& caption)
-{
-    Anzeige[ch]->setCaption(QString::fromStdString(caption));
-}
-
-void TForm1::setValueFontSize(int ch, int points)
-{
-    Anzeige[ch]->setFontSize(points);
-}
-
-void TForm1::setStatusColour(int ch, measure::Colour colour)
-{
-    if (Fehler[ch]->setColour(ToQColor(colour)))
-        Fehler[ch]->setAccessibleName(QString::fromStdString(StatusName(ch, colour)));
-}
-
-void TForm1::setRefCaption(int ch, const std::string& caption)
-{
-    ref_punkt_anfahren[ch]->setCaption(QString::fromStdString(caption));
-}
-
-void TForm1::setRefEnabled(int ch, bool enabled)
-{
-    ref_punkt_anfahren[ch]->setEnabledState(enabled);
-}
-
-void TForm1::setPeriodPanelVisible(bool visible)
-{
-    Panel1->setVisibleState(visible);
-}
-
-std::string TForm1::periodText(int ch) const
-{
-    return Periodenlaenge[ch]->text().toStdString();
-}
-
-void TForm1::setPeriodText(int ch, const std::string& text)
-{
-    Periodenlaenge[ch]->setTextChecked(QString::fromStdString(text));
 }
 
 }  // namespace ui

@@ -1,8 +1,7 @@
-// The main window on Qt: the controls of ui/description.h made into Qt
-// widgets, and the binding of each control event to its handler.
-//
-// The window is the one place that knows Qt. The measurement logic reaches
-// the controls only through the measure::Controls operations it implements.
+// The main window on Qt: the controls of ui/description.h made
+// into Qt widgets, and the binding of each control event to its handler. The
+// measurement logic reaches the controls through measure::Controls
+// (ui/form_controls.h).
 #pragma once
 
 #include <QWidget>
@@ -11,16 +10,17 @@
 #include <functional>
 #include <string>
 
-#include "measure/controls.h"
 #include "measure/state.h"
 #include "ui/description.h"
 #include "ui/control_events.h"
+#include "ui/dispatch.h"
+#include "ui/form_controls.h"
 #include "ui/qt/timer.h"
 #include "ui/qt/widgets.h"
 
 namespace ui {
 
-class TForm1 : public QWidget, public measure::Controls {
+class TForm1 : public QWidget, public FormControls<TForm1> {
 public:
     explicit TForm1(measure::State& state);
 
@@ -41,18 +41,6 @@ public:
     std::function<void()> OnActivate;  // first activation only
     std::function<void()> OnClose;     // a failure keeps the window open
 
-    // measure::Controls
-    void setTimerEnabled(bool enabled) override;
-    void setHeaderCaption(const std::string& caption) override;
-    void setValueCaption(int ch, const std::string& caption) override;
-    void setValueFontSize(int ch, int points) override;
-    void setStatusColour(int ch, measure::Colour colour) override;
-    void setRefCaption(int ch, const std::string& caption) override;
-    void setRefEnabled(int ch, bool enabled) override;
-    void setPeriodPanelVisible(bool visible) override;
-    std::string periodText(int ch) const override;
-    void setPeriodText(int ch, const std::string& text) override;
-
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +51,8 @@ private:
     void setTabOrder();
 
     CaptionMetricsCache captionMetrics_;  // of the fonts of the window's labels
+    LabelHints labelHints_;
+    Dispatch dispatch_;                   // through ShowException's box
     Form1Handlers handlers_;
     bool activated_ = false;
     bool closeAccepted_ = false;  // the close turn has run: the window closes

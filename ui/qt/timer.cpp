@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "clock/clock.h"
-#include "ui/qt/application.h"
 
 namespace ui {
 
-TTimer::TTimer(QObject* parent, int intervalMs) : QObject(parent), intervalMs_(intervalMs)
+TTimer::TTimer(QObject* parent, int intervalMs, Dispatch dispatch)
+    : QObject(parent), intervalMs_(intervalMs), dispatch_(std::move(dispatch))
 {
     fallback_.setInterval(intervalMs);
     fallback_.setTimerType(Qt::PreciseTimer);
@@ -111,7 +112,7 @@ void TTimer::expired()
     if (!enabled_)
         return;
     if (OnTimer)
-        Dispatch(OnTimer);
+        dispatch_(OnTimer);
     // The expiry stays in the timerfd while the handler runs: switching on
     // again drops it with the system call that starts the next interval.
     // When nothing did, it is taken now.

@@ -33,13 +33,15 @@
 #include <functional>
 
 #include "clock/wake_up_lead.h"
+#include "ui/dispatch.h"
 #include "ui/qt/timerfd.h"
 
 namespace ui {
 
 class TTimer : public QObject {
 public:
-    TTimer(QObject* parent, int intervalMs);
+    // Each tick runs through `dispatch`.
+    TTimer(QObject* parent, int intervalMs, Dispatch dispatch);
     ~TTimer() override;
 
     void setEnabled(bool enabled);
@@ -58,6 +60,7 @@ private:
     void expired();
 
     int intervalMs_;
+    Dispatch dispatch_;
     bool enabled_ = false;
     bool stopped_ = false;
     Timerfd timerfd_;

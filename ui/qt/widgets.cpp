@@ -12,47 +12,31 @@
 #include <utility>
 #include <vector>
 
+#include "ui/accessible_names.h"
 #include "ui/description.h"
-#include "ui/qt/application.h"
 
 namespace ui {
 
 // ---------------------------------------------------------------- TLabel
 
-namespace {
-
-// Shows the hints of the labels of the widget it watches: the mouse passes
-// through a label, so the label's parent is asked for the hint.
-class LabelHints : public QObject {
-public:
-    static LabelHints& instance()
-    {
-        static LabelHints hints;
-        return hints;
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::ToolTip)
-            return false;
-        auto* parent = static_cast<QWidget*>(watched);
-        const auto* help = static_cast<QHelpEvent*>(event);
-        // The parent sees the event only where no other control lies under
-        // the mouse; a control over the label has its own hint, or none.
-        for (QObject* child : parent->children()) {
-            auto* label = dynamic_cast<TLabel*>(child);
-            if (label && label->isVisible() && !label->toolTip().isEmpty() &&
-                label->geometry().contains(help->pos())) {
-                QToolTip::showText(help->globalPos(), label->toolTip(), parent, label->geometry(),
-                                   label->toolTipDuration());
-                return true;
-            }
-        }
+bool LabelHints::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
         return false;
+    auto* parent = static_cast<QWidget*>(watched);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    // The parent sees the event only where no other control lies under
+    // the mouse; a control over the label has its own hint, or none.
+    for (QObject* child : parent->children()) {
+        auto* label = dynamic_cast<TLabel*>(child);
+        if (label && label->isVisible() && !label->toolTip().isEmpty() && label->geometry().contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), label->toolTip(), parent, label->geometry(),
+                               label->toolTipDuration());
+            return true;
+        }
     }
-};
-
-}  // namespace
+    return false;
+}
 
 const CaptionMetrics& CaptionMetricsCache::of(const QFont& font)
 {
@@ -113,6 +97,11 @@ void TLabel::setCaption(const QString& caption)
     autoSize();
 }
 
+void TLabel::setCaption(const std::string& caption)
+{
+    setCaption(QString::fromStdString(caption));
+}
+
 void TLabel::setFontSize(int points)
 {
     if (points == fontSize_)
@@ -133,11 +122,11 @@ void TLabel::setFontPixelHeight(int pixels)
     autoSize();
 }
 
-void TLabel::setHint(const QString& hint, int durationMs)
+void TLabel::setHint(const QString& hint, int durationMs, LabelHints& hints)
 {
     setToolTip(hint);
     setToolTipDuration(durationMs);
-    parentWidget()->installEventFilter(&LabelHints::instance());
+    parentWidget()->installEventFilter(&hints);
 }
 
 QSize TLabel::textSize() const
@@ -181,11 +170,11 @@ void TLabel::autoSize()
 
 // ---------------------------------------------------------------- TButton
 
-TButton::TButton(QWidget* parent) : QPushButton(parent)
+TButton::TButton(QWidget* parent, Dispatch dispatch) : QPushButton(parent), dispatch_(std::move(dispatch))
 {
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick)
-            Dispatch(OnClick);
+            dispatch_(OnClick);
     });
 }
 
@@ -193,6 +182,11 @@ void TButton::setCaption(const QString& caption)
 {
     if (caption != text())
         setText(caption);
+}
+
+void TButton::setCaption(const std::string& caption)
+{
+    setCaption(QString::fromStdString(caption));
 }
 
 void TButton::setEnabledState(bool enabled)
@@ -218,12 +212,22 @@ void TButton::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- TEdit
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+TEdit::TEdit(QWidget* parent, Dispatch dispatch) : QLineEdit(parent), dispatch_(std::move(dispatch)) {}
 
 void TEdit::setTextChecked(const QString& newText)
 {
     if (newText != text())
         setText(newText);
+}
+
+void TEdit::setTextChecked(const std::string& newText)
+{
+    setTextChecked(QString::fromStdString(newText));
+}
+
+std::string TEdit::utf8Text() const
+{
+    return text().toStdString();
 }
 
 void TEdit::focusInEvent(QFocusEvent* event)
@@ -246,7 +250,7 @@ void TEdit::focusOutEvent(QFocusEvent* event)
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return;
     if (OnExit)
-        Dispatch(OnExit);
+        dispatch_(OnExit);
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event)
@@ -254,7 +258,7 @@ void TEdit::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     if (OnKeyPress && typed.size() == 1) {
         char16_t key = typed.front().unicode();
-        const bool handled = Dispatch([&] { OnKeyPress(key); });
+        const bool handled = dispatch_([&] { OnKeyPress(key); });
         // A handler that failed abandons the key press as a whole; one that
         // set the character to 0 drops the key.
         if (!handled || key == 0) {
@@ -287,6 +291,12 @@ bool TPanel::setColour(const QColor& newColour)
 QColor TPanel::colour() const
 {
     return palette().color(QPalette::Window);
+}
+
+void TPanel::setStatusColour(int ch, measure::Colour colour)
+{
+    if (setColour(QColor(colour.r, colour.g, colour.b)))
+        setAccessibleName(QString::fromStdString(StatusName(ch, colour)));
 }
 
 void TPanel::setVisibleState(bool visible)

@@ -26,9 +26,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "measure/controls.h"
+#include "ui/dispatch.h"
 
 namespace ui {
 
@@ -70,19 +74,28 @@ private:
     std::vector<std::pair<QString, std::unique_ptr<CaptionMetrics>>> known_;
 };
 
+// Shows the hints of the labels of the widgets it watches: the mouse passes
+// through a label, so the label's parent is asked for the hint. One per
+// window, which owns it; a label with a hint has its parent watched.
+class LabelHints : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 class TLabel : public QLabel {
 public:
     TLabel(QWidget* parent, Qt::Alignment alignment, CaptionMetricsCache& metrics);
 
     void setCaption(const QString& caption);
+    void setCaption(const std::string& caption);  // UTF-8
     // Font size in points, as the readout sets it; the pixel height for
     // the window's own fonts.
     void setFontSize(int points);
     int fontSize() const { return fontSize_; }
     void setFontPixelHeight(int pixels);
     // The hint shown while the mouse rests on the label's own area (not on
-    // a control that lies over it).
-    void setHint(const QString& hint, int durationMs);
+    // a control that lies over it), shown by the window's `hints`.
+    void setHint(const QString& hint, int durationMs, LabelHints& hints);
     // The size the caption takes in the label's font, found without laying
     // the text out (the value labels size themselves on every tick): what
     // QLabel's sizeHint() gives for one line of plain text, the text's
@@ -101,24 +114,32 @@ private:
     mutable const CaptionMetrics* metrics_ = nullptr;  // of the current font
 };
 
+// A button and an edit run their event handlers through their window's
+// `dispatch`.
 class TButton : public QPushButton {
 public:
-    explicit TButton(QWidget* parent);
+    TButton(QWidget* parent, Dispatch dispatch);
 
     void setCaption(const QString& caption);
+    void setCaption(const std::string& caption);  // UTF-8
     void setEnabledState(bool enabled);
 
     std::function<void()> OnClick;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Dispatch dispatch_;
 };
 
 class TEdit : public QLineEdit {
 public:
-    explicit TEdit(QWidget* parent);
+    TEdit(QWidget* parent, Dispatch dispatch);
 
     void setTextChecked(const QString& text);
+    void setTextChecked(const std::string& text);  // UTF-8
+    std::string utf8Text() const;
 
     std::function<void()> OnExit;
     // Receives the typed character; replacing it by 0 drops the key.
@@ -128,6 +149,9 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    Dispatch dispatch_;
 };
 
 class TPanel : public QFrame {
@@ -137,6 +161,9 @@ public:
     // True when the colour changed.
     bool setColour(const QColor& colour);
     QColor colour() const;
+    // The colour of the status panel of channel `ch`, and the name a screen
+    // reader gives it (ui/accessible_names.h).
+    void setStatusColour(int ch, measure::Colour colour);
     void setVisibleState(bool visible);
 };
 

@@ -2,8 +2,9 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 #include "ui/accessible_names.h"
-#include "ui/win32/application.h"
 #include "ui/win32/hints.h"
 #include "ui/win32/scaling.h"
 #include "common/wide_text.h"
@@ -258,7 +259,8 @@ void TLabel::autoSize()
 
 // ---------------------------------------------------------------- TButton
 
-TButton::TButton(HWND parent, const Control& row, FontCache& fonts) : caption_(common::Wide(row.caption))
+TButton::TButton(HWND parent, const Control& row, FontCache& fonts, Dispatch dispatch)
+    : caption_(common::Wide(row.caption)), dispatch_(std::move(dispatch))
 {
     attach(Create(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, parent, row, caption_), row);
     place(fonts);
@@ -294,7 +296,7 @@ void TButton::setEnabledState(bool enabled)
 void TButton::command(WORD notification)
 {
     if (notification == BN_CLICKED && OnClick)
-        Dispatch(OnClick);
+        dispatch_(OnClick);
 }
 
 // Enter clicks the button that has the focus, and only that one.
@@ -313,7 +315,7 @@ LRESULT CALLBACK TButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 // ---------------------------------------------------------------- TEdit
 
-TEdit::TEdit(HWND parent, const Control& row, FontCache& fonts)
+TEdit::TEdit(HWND parent, const Control& row, FontCache& fonts, Dispatch dispatch) : dispatch_(std::move(dispatch))
 {
     attach(Create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent, row, common::Wide(row.caption)),
            row);
@@ -330,7 +332,7 @@ void TEdit::setTextChecked(const std::string& text)
         SetWindowTextW(hwnd_, wide.c_str());
 }
 
-std::string TEdit::text() const
+std::string TEdit::utf8Text() const
 {
     return common::Utf8(WindowText(hwnd_));
 }
@@ -342,7 +344,7 @@ LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR:
         if (edit->OnKeyPress) {
             char16_t key = static_cast<char16_t>(wParam);
-            const bool handled = Dispatch([&] { edit->OnKeyPress(key); });
+            const bool handled = edit->dispatch_([&] { edit->OnKeyPress(key); });
             // A handler that failed abandons the key press as a whole; one
             // that set the character to 0 drops the key.
             if (!handled || key == 0)
@@ -357,7 +359,7 @@ LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         const HWND to = reinterpret_cast<HWND>(wParam);
         const HWND root = Root(hwnd);
         if (edit->OnExit && to && (to == root || IsChild(root, to)))
-            Dispatch(edit->OnExit);
+            edit->dispatch_(edit->OnExit);
         return result;
     }
     case WM_CONTEXTMENU: {
@@ -438,6 +440,12 @@ void TPanel::setVisibleState(bool visible)
     if (!visible && IsChild(hwnd_, GetFocus()))
         SetFocus(Root(hwnd_));
     ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TPanel::setStatusColour(int ch, measure::Colour colour)
+{
+    setColour(ToColorRef(colour));
+    setAccessibleName(StatusName(ch, colour));
 }
 
 void TPanel::setAccessibleName(const std::string& name)

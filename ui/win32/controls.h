@@ -33,6 +33,7 @@
 
 #include "measure/controls.h"
 #include "ui/description.h"
+#include "ui/dispatch.h"
 #include "ui/win32/accessible.h"
 
 namespace ui {
@@ -156,9 +157,11 @@ private:
     bool hint_ = false;
 };
 
+// A button and an edit run their event handlers through their window's
+// `dispatch`.
 class TButton : public TControl {
 public:
-    TButton(HWND parent, const Control& row, FontCache& fonts);
+    TButton(HWND parent, const Control& row, FontCache& fonts, Dispatch dispatch);
 
     void setCaption(const std::string& caption);
     std::string caption() const;
@@ -172,14 +175,15 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     std::wstring caption_;
+    Dispatch dispatch_;
 };
 
 class TEdit : public TControl {
 public:
-    TEdit(HWND parent, const Control& row, FontCache& fonts);
+    TEdit(HWND parent, const Control& row, FontCache& fonts, Dispatch dispatch);
 
     void setTextChecked(const std::string& text);
-    std::string text() const;
+    std::string utf8Text() const;
 
     std::function<void()> OnExit;
     // Receives the typed character; replacing it by 0 drops the key.
@@ -187,7 +191,7 @@ public:
 
 private:
     static LRESULT CALLBACK Proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
-
+    Dispatch dispatch_;
     std::unique_ptr<AccessibleName> accessibleName_;  // a period-length edit's
 };
 
@@ -198,6 +202,9 @@ public:
     void setColour(COLORREF colour);
     // Its own colour, or the system's button face colour of now.
     COLORREF colour() const;
+    // The colour of the status panel of channel `ch`, and the name a screen
+    // reader gives it (ui/accessible_names.h).
+    void setStatusColour(int ch, measure::Colour colour);
     void setVisibleState(bool visible);
     bool isVisible() const { return visible_; }
     // What a screen reader calls it: its window text, which a panel does

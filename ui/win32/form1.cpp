@@ -3,12 +3,11 @@
 #include <cwchar>
 
 #include "common/numbers.h"
-#include "measure/measure.h"
-#include "ui/accessible_names.h"
-#include "ui/icon.h"
-#include "ui/win32/application.h"
-#include "ui/win32/scaling.h"
 #include "common/wide_text.h"
+#include "measure/measure.h"
+#include "ui/icon.h"
+#include "ui/win32/error_box.h"
+#include "ui/win32/scaling.h"
 
 namespace ui {
 
@@ -77,7 +76,11 @@ bool IsEdit(HWND hwnd)
 
 }  // namespace
 
-TForm1::TForm1(measure::State& state) : handlers_(state, *this)
+TForm1::TForm1(measure::State& state)
+    : dispatch_([this](const std::exception_ptr& failure) {
+          ShowException(failure, {hwnd_, Timer1.get()});
+      }),
+      handlers_(state, *this, dispatch_)
 {
     const Window& window = Form1Window();
     hwnd_ = CreateWindowExW(0, MAKEINTATOM(FormClass()), common::Wide(window.title).c_str(), kStyle,
@@ -102,7 +105,7 @@ TForm1::TForm1(measure::State& state) : handlers_(state, *this)
     for (const Control* c : TabChain())
         tabPath_.push_back(control(c->name)->handle());
 
-    Timer1 = std::make_unique<TTimer>(hwnd_, window.timerIntervalMs);
+    Timer1 = std::make_unique<TTimer>(hwnd_, window.timerIntervalMs, dispatch_);
     BindControlEvents(*this, handlers_);
 }
 
@@ -150,8 +153,8 @@ void TForm1::createChildren(const std::string& parentName, HWND parent)
         std::unique_ptr<TControl> made;
         switch (c->kind) {
         case Kind::Label: made = std::make_unique<TLabel>(parent, *c, fonts_, hints_); break;
-        case Kind::Button: made = std::make_unique<TButton>(parent, *c, fonts_); break;
-        case Kind::Edit: made = std::make_unique<TEdit>(parent, *c, fonts_); break;
+        case Kind::Button: made = std::make_unique<TButton>(parent, *c, fonts_, dispatch_); break;
+        case Kind::Edit: made = std::make_unique<TEdit>(parent, *c, fonts_, dispatch_); break;
         case Kind::Panel: made = std::make_unique<TPanel>(parent, *c, fonts_); break;
         }
         if (c->showHint && c->kind != Kind::Label)
@@ -249,7 +252,7 @@ LRESULT CALLBACK TForm1::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         return form->handleMessage(message, wParam, lParam);
     } catch (...) {
         // Nothing may unwind through Windows' own frames.
-        ShowException(std::current_exception());
+        form->dispatch_.show(std::current_exception());
         return 0;
     }
 }
@@ -366,7 +369,7 @@ void TForm1::activated(bool minimised)
     if (!activated_) {
         activated_ = true;
         if (OnActivate)
-            Dispatch([this] { handlers_.turns().run(OnActivate); });
+            dispatch_([this] { handlers_.turns().run(OnActivate); });
     }
 }
 
@@ -380,57 +383,9 @@ void TForm1::close()
     });
 }
 
-// ---------------------------------------------------------------- Controls
-
-void TForm1::setTimerEnabled(bool enabled)
+void TForm1::showErrorMessage(const std::string& text)
 {
-    Timer1->setEnabled(enabled);
-}
-
-void TForm1::setHeaderCaption(const std::string& caption)
-{
-    USB_DEVICE->setCaption(caption);
-}
-
-void TForm1::setValueCaption(int ch, const std::string& caption)
-{
-    Anzeige[ch]->setCaption(caption);
-}
-
-void TForm1::setValueFontSize(int ch, int points)
-{
-    Anzeige[ch]->setFontSize(points);
-}
-
-void TForm1::setStatusColour(int ch, measure::Colour colour)
-{
-    Fehler[ch]->setColour(ToColorRef(colour));
-    Fehler[ch]->setAccessibleName(StatusName(ch, colour));
-}
-
-void TForm1::setRefCaption(int ch, const std::string& caption)
-{
-    ref_punkt_anfahren[ch]->setCaption(caption);
-}
-
-void TForm1::setRefEnabled(int ch, bool enabled)
-{
-    ref_punkt_anfahren[ch]->setEnabledState(enabled);
-}
-
-void TForm1::setPeriodPanelVisible(bool visible)
-{
-    Panel1->setVisibleState(visible);
-}
-
-std::string TForm1::periodText(int ch) const
-{
-    return Periodenlaenge[ch]->text();
-}
-
-void TForm1::setPeriodText(int ch, const std::string& text)
-{
-    Periodenlaenge[ch]->setTextChecked(text);
+    ShowErrorMessage(text, {hwnd_, Timer1.get()});
 }
 
 }  // namespace ui

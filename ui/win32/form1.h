@@ -1,10 +1,7 @@
-// The main window on Windows: the controls of ui/description.h made into
-// Windows' own controls, and the binding of each control event to its
-// handler.
-//
-// The window is the one place that knows the Win32 API. The measurement
-// logic reaches the controls only through the measure::Controls operations
-// it implements.
+// The main window on Windows: the controls of ui/description.h
+// made into Windows' own controls, and the binding of each control event to
+// its handler. The measurement logic reaches the controls through
+// measure::Controls (ui/form_controls.h).
 #pragma once
 
 #include <windows.h>
@@ -12,12 +9,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "measure/controls.h"
 #include "measure/state.h"
 #include "ui/description.h"
 #include "ui/control_events.h"
+#include "ui/dispatch.h"
+#include "ui/form_controls.h"
 #include "ui/win32/accessible.h"
 #include "ui/win32/controls.h"
 #include "ui/win32/hints.h"
@@ -25,7 +24,7 @@
 
 namespace ui {
 
-class TForm1 : public measure::Controls {
+class TForm1 : public FormControls<TForm1> {
 public:
     explicit TForm1(measure::State& state);
     ~TForm1() override;
@@ -75,17 +74,11 @@ public:
     std::function<void()> OnActivate;  // first activation only
     std::function<void()> OnClose;     // a failure keeps the window open
 
-    // measure::Controls
-    void setTimerEnabled(bool enabled) override;
-    void setHeaderCaption(const std::string& caption) override;
-    void setValueCaption(int ch, const std::string& caption) override;
-    void setValueFontSize(int ch, int points) override;
-    void setStatusColour(int ch, measure::Colour colour) override;
-    void setRefCaption(int ch, const std::string& caption) override;
-    void setRefEnabled(int ch, bool enabled) override;
-    void setPeriodPanelVisible(bool visible) override;
-    std::string periodText(int ch) const override;
-    void setPeriodText(int ch, const std::string& text) override;
+    // Runs the window's event handlers; a failure shows in the window's
+    // error box (ui/win32/error_box.h).
+    const Dispatch& dispatch() const { return dispatch_; }
+    // The error type's message dialog, modal to this window.
+    void showErrorMessage(const std::string& text);
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -102,6 +95,7 @@ private:
     void showFocusCues();
 
     ComApartment com_;  // for the controls' accessible names; the last to go
+    Dispatch dispatch_;  // through the error box owned by this window
     Form1Handlers handlers_;
     HWND hwnd_ = nullptr;
     HICON icon_ = nullptr;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
-
-#include "ui/win32/application.h"
+#include <utility>
 
 namespace ui {
 
@@ -16,8 +15,9 @@ namespace {
 
 }  // namespace
 
-TTimer::TTimer(HWND owner, int intervalMs)
+TTimer::TTimer(HWND owner, int intervalMs, Dispatch dispatch)
     : owner_(owner),
+      dispatch_(std::move(dispatch)),
       intervalNs_(intervalMs * clocks::kNsPerMs),
       sleep_(clocks::InProcessSleep()),
       lead_(kMaxLeadNs, sleep_ ? clocks::WakeUpLead::Of::MostLateness : clocks::WakeUpLead::Of::LeastLateness)
@@ -197,7 +197,7 @@ void TTimer::expired()
     waitUntilDeadline(now);
     ticking_ = true;
     if (OnTimer)
-        Dispatch(OnTimer);
+        dispatch_(OnTimer);
     ticking_ = false;
     // A handler that left the timer on (or switched it on again inside a
     // box of its own) gets a fresh interval from its end.

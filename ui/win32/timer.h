@@ -49,6 +49,7 @@
 
 #include "clock/clock.h"
 #include "clock/wake_up_lead.h"
+#include "ui/dispatch.h"
 
 namespace ui {
 
@@ -64,7 +65,8 @@ public:
     // An in-process sleep under wine ends about a tenth of a millisecond late.
     static constexpr std::int64_t kMaxSleepLeadNs = 250'000;
 
-    TTimer(HWND owner, int intervalMs);
+    // Each tick runs through `dispatch`.
+    TTimer(HWND owner, int intervalMs, Dispatch dispatch);
     ~TTimer();
     TTimer(const TTimer&) = delete;
     TTimer& operator=(const TTimer&) = delete;
@@ -132,6 +134,7 @@ private:
     void waitUntilDeadline(std::int64_t now);
 
     HWND owner_;
+    Dispatch dispatch_;
     std::int64_t intervalNs_;
     HANDLE waitable_ = nullptr;
     HANDLE quit_ = nullptr;          // tells the thread to end
