@@ -72,7 +72,7 @@ void FormActivate(measure::State& s, measure::Controls& c, const MessageFunction
 // leaves it bound, so the readout goes on polling and the next close calls
 // USBClose again. A tick or a second close let through by a message loop
 // inside USBClose itself is held until the call has returned
-// (ui/one_call_at_a_time.h), and after a close that went through the
+// (ui/events/one_call_at_a_time.h), and after a close that went through the
 // window's timer is off for good.
 void FormClose(measure::State& s)
 {

@@ -44,7 +44,7 @@
 #include "app/qt/window_events.h"
 #include "measure/measure.h"
 #include "measure/state.h"
-#include "ui/description.h"
+#include "ui/description/description.h"
 #include "ui/qt/form1.h"
 
 namespace {

@@ -22,7 +22,7 @@ using common::fp::sub;
 // common::StrToFloat throws a common::Failure ("'abc' ist kein gültiger
 // Gleitkommawert", "Gleitkommaüberlauf"), the assignment never happens, and
 // the failure leaves the handler; the window's event dispatch (ui::Dispatch,
-// ui/dispatch.cpp) catches it and shows it in the error box.
+// ui/events/dispatch.cpp) catches it and shows it in the error box.
 void TakePeriodLength(State& s, int ch, const std::string& typed)
 {
     s.Periodenlaenge_double[ch] = common::StrToFloat(typed, s.FormatSettings);

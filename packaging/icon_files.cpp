@@ -1,4 +1,4 @@
-// velmorix-icon-files OUT_DIR: writes the window's icon (ui/icon.h) as the
+// velmorix-icon-files OUT_DIR: writes the window's icon (ui/description/icon.h) as the
 // files that a desktop and Windows' Explorer show:
 //
 //   OUT_DIR/hicolor/NxN/apps/velmorix-demo.png   N = 32 (the pixels as they
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/icon.h"
+#include "ui/description/icon.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The window events (the window's first activation and its close) of the Qt
 // main window, joined to the program's start-up and shutdown. The control
-// events are bound by the window itself (ui/control_events.h).
+// events are bound by the window itself (ui/events/control_events.h).
 #pragma once
 
 #include "measure/state.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "measure/shown.h"
-#include "ui/description.h"
+#include "ui/description/description.h"
 
 namespace {
 

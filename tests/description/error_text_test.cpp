@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "common/failure.h"
-#include "ui/error_text.h"
+#include "ui/events/error_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/description.h"
+#include "ui/description/description.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The icon files of the packages show exactly the window's icon
-// (ui/icon.h): the PNGs that the Linux build writes for the desktop's icon
+// (ui/description/icon.h): the PNGs that the Linux build writes for the desktop's icon
 // theme, and the .ico checked in for the Windows builds' resources, both
 // read back with Qt's own image readers.
 #include <QFile>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/icon.h"
+#include "ui/description/icon.h"
 
 namespace {
 

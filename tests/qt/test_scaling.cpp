@@ -16,7 +16,7 @@
 
 #include "gui_support.h"
 #include "measure/state.h"
-#include "ui/description.h"
+#include "ui/description/description.h"
 #include "ui/qt/application.h"
 #include "ui/qt/form1.h"
 

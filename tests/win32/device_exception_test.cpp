@@ -11,7 +11,7 @@
 #include "measure/state.h"
 #include "tests/libs/recorder.h"
 #include "tests/win32/win32_support.h"
-#include "ui/error_text.h"
+#include "ui/events/error_text.h"
 #include "ui/win32/form1.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "measure/state.h"
 #include "tests/win32/win32_support.h"
-#include "ui/description.h"
+#include "ui/description/description.h"
 #include "ui/win32/form1.h"
 
 namespace {

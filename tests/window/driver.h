@@ -1,7 +1,7 @@
 // What the window suites need from a front end, and nothing more: the real
 // window of one toolkit, driven as an operator drives it (real clicks, keys
 // and mouse moves through the window system) and read back by the names of
-// ui/description.h. tests/window/qt_driver.cpp and win32_driver.cpp answer
+// ui/description/description.h. tests/window/qt_driver.cpp and win32_driver.cpp answer
 // it (their common part: form_driver.h); the suites (window_suite.cpp; the
 // activation suites over activation_fixture.h, one per library beside the
 // program; the live ones over live_fixture.h: display, commands, one call

@@ -24,7 +24,7 @@
 #include "tests/support/compiled_locales.h"
 #include "tests/window/form_driver.h"
 #include "tests/qt/gui_support.h"
-#include "ui/description.h"
+#include "ui/description/description.h"
 #include "ui/qt/form1.h"
 
 // glibc's newlocale keeps a small copy of LOCPATH per call while that

@@ -10,7 +10,7 @@
 #include "common/wide_text.h"
 #include "tests/win32/win32_support.h"
 #include "tests/window/form_driver.h"
-#include "ui/description.h"
+#include "ui/description/description.h"
 #include "ui/win32/form1.h"
 
 namespace windowtest {

@@ -10,7 +10,7 @@
 
 #include "common/failure.h"
 #include "tests/window/driver.h"
-#include "ui/description.h"
+#include "ui/description/description.h"
 
 namespace {
 

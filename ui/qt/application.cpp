@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
-#include "ui/description.h"
-#include "ui/error_text.h"
+#include "ui/description/description.h"
+#include "ui/events/error_text.h"
 #include "ui/qt/hint_style.h"
 
 namespace ui {

@@ -2,7 +2,7 @@
 // any failure that escapes one of them into the error box.
 //
 // Every control event reaches its handler through the window's Dispatch
-// (ui/dispatch.h). A failure that escapes the handler ends it there
+// (ui/events/dispatch.h). A failure that escapes the handler ends it there
 // (nothing it already changed is undone), is shown in ShowException's modal
 // box, and the program goes on with the next event. No exception is meant to
 // travel through Qt's own event dispatch; should one still do so, notify()
@@ -20,7 +20,7 @@ namespace ui {
 // The error box of a failure that escaped an event handler: a modal box
 // with the error icon and one OK button, the failure's message with the
 // full-stop rule, the application's title as caption. The window hands it
-// to its Dispatch (ui/dispatch.h).
+// to its Dispatch (ui/events/dispatch.h).
 void ShowException(const std::exception_ptr& failure);
 
 // The modal message dialog of the error type: caption "Fehler", error icon,

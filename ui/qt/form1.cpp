@@ -8,8 +8,8 @@
 
 #include "common/numbers.h"
 #include "measure/measure.h"
-#include "ui/accessible_names.h"
-#include "ui/icon.h"
+#include "ui/description/accessible_names.h"
+#include "ui/description/icon.h"
 #include "ui/qt/application.h"
 
 namespace ui {

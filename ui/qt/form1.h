@@ -1,7 +1,7 @@
-// The main window on Qt: the controls of ui/description.h made
+// The main window on Qt: the controls of ui/description/description.h made
 // into Qt widgets, and the binding of each control event to its handler. The
 // measurement logic reaches the controls through measure::Controls
-// (ui/form_controls.h).
+// (ui/events/form_controls.h).
 #pragma once
 
 #include <QWidget>
@@ -11,10 +11,10 @@
 #include <string>
 
 #include "measure/state.h"
-#include "ui/description.h"
-#include "ui/control_events.h"
-#include "ui/dispatch.h"
-#include "ui/form_controls.h"
+#include "ui/description/description.h"
+#include "ui/events/control_events.h"
+#include "ui/events/dispatch.h"
+#include "ui/events/form_controls.h"
 #include "ui/qt/timer.h"
 #include "ui/qt/widgets.h"
 

@@ -33,7 +33,7 @@
 #include <functional>
 
 #include "clock/wake_up_lead.h"
-#include "ui/dispatch.h"
+#include "ui/events/dispatch.h"
 #include "ui/qt/timerfd.h"
 
 namespace ui {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/accessible_names.h"
-#include "ui/description.h"
+#include "ui/description/accessible_names.h"
+#include "ui/description/description.h"
 
 namespace ui {
 

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "measure/controls.h"
-#include "ui/dispatch.h"
+#include "ui/events/dispatch.h"
 
 namespace ui {
 
@@ -162,7 +162,7 @@ public:
     bool setColour(const QColor& colour);
     QColor colour() const;
     // The colour of the status panel of channel `ch`, and the name a screen
-    // reader gives it (ui/accessible_names.h).
+    // reader gives it (ui/description/accessible_names.h).
     void setStatusColour(int ch, measure::Colour colour);
     void setVisibleState(bool visible);
 };

@@ -2,7 +2,7 @@
 // readout's window.
 //
 // Every control event reaches its handler through the window's Dispatch
-// (ui/dispatch.h). A failure that escapes the handler ends it there
+// (ui/events/dispatch.h). A failure that escapes the handler ends it there
 // (nothing it already changed is undone), is shown in a MessageBoxW owned by
 // the window (ui/win32/error_box.h), and the program goes on with the next
 // message. No exception may travel through Windows' own frames, so every

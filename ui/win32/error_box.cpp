@@ -1,7 +1,7 @@
 #include "ui/win32/error_box.h"
 
 #include "common/wide_text.h"
-#include "ui/error_text.h"
+#include "ui/events/error_text.h"
 #include "ui/win32/timer.h"
 
 namespace ui {

@@ -5,7 +5,7 @@
 #include "common/numbers.h"
 #include "common/wide_text.h"
 #include "measure/measure.h"
-#include "ui/icon.h"
+#include "ui/description/icon.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/scaling.h"
 

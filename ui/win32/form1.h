@@ -1,7 +1,7 @@
-// The main window on Windows: the controls of ui/description.h
+// The main window on Windows: the controls of ui/description/description.h
 // made into Windows' own controls, and the binding of each control event to
 // its handler. The measurement logic reaches the controls through
-// measure::Controls (ui/form_controls.h).
+// measure::Controls (ui/events/form_controls.h).
 #pragma once
 
 #include <windows.h>
@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "measure/state.h"
-#include "ui/description.h"
-#include "ui/control_events.h"
-#include "ui/dispatch.h"
-#include "ui/form_controls.h"
+#include "ui/description/description.h"
+#include "ui/events/control_events.h"
+#include "ui/events/dispatch.h"
+#include "ui/events/form_controls.h"
 #include "ui/win32/accessible.h"
-#include "ui/win32/controls.h"
+#include "ui/win32/widgets.h"
 #include "ui/win32/hints.h"
 #include "ui/win32/timer.h"
 

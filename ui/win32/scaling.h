@@ -1,4 +1,4 @@
-// The window's scale. The description (ui/description.h) gives every place,
+// The window's scale. The description (ui/description/description.h) gives every place,
 // size, font height and bevel in pixels of a screen of 96 dots per inch; on
 // a screen of another scaling each of them is multiplied by dpi/96 and
 // rounded once, here and nowhere else.
@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "ui/description.h"
+#include "ui/description/description.h"
 
 namespace ui {
 

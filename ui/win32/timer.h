@@ -49,7 +49,7 @@
 
 #include "clock/clock.h"
 #include "clock/wake_up_lead.h"
-#include "ui/dispatch.h"
+#include "ui/events/dispatch.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/one_call_at_a_time.h"
+#include "ui/events/one_call_at_a_time.h"
 
 #include <exception>
 #include <utility>

@@ -16,15 +16,15 @@
 #include <utility>
 
 #include "measure/measure.h"
-#include "ui/description.h"
-#include "ui/dispatch.h"
-#include "ui/one_call_at_a_time.h"
+#include "ui/description/description.h"
+#include "ui/events/dispatch.h"
+#include "ui/events/one_call_at_a_time.h"
 
 namespace ui {
 
 // The window's event handlers, one per control event, named after the
 // control and the event; channel controls pass their channel (0..7). Each
-// runs as a turn of its own (ui/one_call_at_a_time.h): an event that comes
+// runs as a turn of its own (ui/events/one_call_at_a_time.h): an event that comes
 // while the library is inside a call is held until the call has returned
 // and the handler that made it has ended.
 class Form1Handlers {

@@ -1,4 +1,4 @@
-#include "ui/icon.h"
+#include "ui/description/icon.h"
 
 namespace ui {
 

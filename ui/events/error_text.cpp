@@ -1,4 +1,4 @@
-#include "ui/error_text.h"
+#include "ui/events/error_text.h"
 
 #include <stdexcept>
 

@@ -1,10 +1,10 @@
-#include "ui/win32/controls.h"
+#include "ui/win32/widgets.h"
 
 #include <commctrl.h>
 
 #include <utility>
 
-#include "ui/accessible_names.h"
+#include "ui/description/accessible_names.h"
 #include "ui/win32/hints.h"
 #include "ui/win32/scaling.h"
 #include "common/wide_text.h"

@@ -27,7 +27,7 @@
 #include <utility>
 
 #include "measure/state.h"
-#include "ui/dispatch.h"
+#include "ui/events/dispatch.h"
 
 namespace ui {
 

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "measure/controls.h"
-#include "ui/description.h"
-#include "ui/dispatch.h"
+#include "ui/description/description.h"
+#include "ui/events/dispatch.h"
 #include "ui/win32/accessible.h"
 
 namespace ui {
@@ -203,7 +203,7 @@ public:
     // Its own colour, or the system's button face colour of now.
     COLORREF colour() const;
     // The colour of the status panel of channel `ch`, and the name a screen
-    // reader gives it (ui/accessible_names.h).
+    // reader gives it (ui/description/accessible_names.h).
     void setStatusColour(int ch, measure::Colour colour);
     void setVisibleState(bool visible);
     bool isVisible() const { return visible_; }

@@ -1,4 +1,4 @@
-#include "ui/accessible_names.h"
+#include "ui/description/accessible_names.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/description.h"
+#include "ui/description/description.h"
 
 #include <algorithm>
 #include <array>

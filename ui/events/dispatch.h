@@ -13,7 +13,7 @@ namespace ui {
 
 // Shows one failure: a modal box with the error icon and one OK button, the
 // failure's message with the full-stop rule, the application's title as
-// caption (ui/error_text.h). Each front end draws it with its toolkit
+// caption (ui/events/error_text.h). Each front end draws it with its toolkit
 // (its ShowException) and hands it to the Dispatch of the window it makes.
 using ShowFailure = std::function<void(const std::exception_ptr& failure)>;
 

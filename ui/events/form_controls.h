@@ -1,6 +1,6 @@
 // The readout's writes to the window (measure::Controls), made once for both
 // front ends: each front end's TForm1 holds its controls in members of the
-// same names (ui/control_events.h), and each toolkit's controls take
+// same names (ui/events/control_events.h), and each toolkit's controls take
 // the readout's own values (texts in UTF-8, measure::Colour) and skip a
 // value they already show, so each operation goes straight to its control.
 // A mirror of what the operations last wrote, kept here to skip even the

@@ -1,4 +1,4 @@
-#include "ui/dispatch.h"
+#include "ui/events/dispatch.h"
 
 namespace ui {
 
