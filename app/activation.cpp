@@ -54,8 +54,8 @@ void BindLibrary(measure::State& s, const MessageFunction& showError, const Refu
         return;
     }
     double Reserve4 = 0.0;
-    measure::CallDevice(s, s.entry.install, s.Reserve1, s.Reserve2, &s.Reserve3, &Reserve4, &s.Reserve5,
-                           &s.Reserve6, &s.Reserve7);
+    measure::CallDevice(s, s.entry.install, s.Reserve1, s.Reserve2, &s.Reserve3, &Reserve4, &s.Reserve5, &s.Reserve6,
+                        &s.Reserve7);
 }
 
 }  // namespace

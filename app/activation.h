@@ -10,8 +10,7 @@
 
 namespace app {
 
-inline constexpr const char* kMissingLibraryMessage =
-    "Die Datei \"quellvanz.dll\" wurde nicht gefunden!";
+inline constexpr const char* kMissingLibraryMessage = "Die Datei \"quellvanz.dll\" wurde nicht gefunden!";
 
 // Shows the missing-file message and waits until the operator closes it.
 using MessageFunction = std::function<void(const std::string& text)>;

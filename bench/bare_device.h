@@ -21,8 +21,7 @@ inline qv_sensorwert_fn OpenDevice()
         return nullptr;
     bool found = true;
     const auto install = reinterpret_cast<qv_install_fn>(device::GetModuleSymbolEx(module, "install", found));
-    const auto sensorwert =
-        reinterpret_cast<qv_sensorwert_fn>(device::GetModuleSymbolEx(module, "sensorwert", found));
+    const auto sensorwert = reinterpret_cast<qv_sensorwert_fn>(device::GetModuleSymbolEx(module, "sensorwert", found));
     if (!found)
         return nullptr;
     double reserve[5]{};
@@ -33,9 +32,11 @@ inline qv_sensorwert_fn OpenDevice()
 // One read: the library writes its 40 values, one to each element.
 inline void ReadDevice(qv_sensorwert_fn sensorwert, std::array<double, 40>& v)
 {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
+    const auto call = [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         device::CallEntryPoint(sensorwert, &v[I]...);
-    }(std::make_index_sequence<40>{});
+    };
+    call(std::make_index_sequence<40>{});
 }
 
 }  // namespace bench

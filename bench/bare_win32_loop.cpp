@@ -104,17 +104,18 @@ int main(int argc, char** argv)
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = L"BareWin32Loop";
     RegisterClassExW(&wc);
-    const HWND window = CreateWindowExW(0, wc.lpszClassName, L"bare Win32 loop", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, nullptr, wc.hInstance, nullptr);
+    const HWND window =
+        CreateWindowExW(0, wc.lpszClassName, L"bare Win32 loop", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 800, 600, nullptr, nullptr, wc.hInstance, nullptr);
     const HFONT valueFont = CreateFontW(-40, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
     Loop loop;
     loop.labels = labels;
     loop.sensorwert = sensorwert;
     for (std::size_t ch = 0; ch < loop.value.size(); ++ch) {
-        loop.value[ch] = CreateWindowExW(0, L"STATIC", L"0", WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX, 231,
-                                         20 + 60 * static_cast<int>(ch), 300, 46, window, nullptr, wc.hInstance,
-                                         nullptr);
+        loop.value[ch] =
+            CreateWindowExW(0, L"STATIC", L"0", WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX, 231,
+                            20 + 60 * static_cast<int>(ch), 300, 46, window, nullptr, wc.hInstance, nullptr);
         SendMessageW(loop.value[ch], WM_SETFONT, reinterpret_cast<WPARAM>(valueFont), FALSE);
     }
     ShowWindow(window, SW_SHOWMAXIMIZED);

@@ -64,8 +64,8 @@ void BM_Tick(benchmark::State& bench)
     for (auto _ : bench)
         measure::Timer1Timer(s, controls);
 
-    bench.counters["writes/tick"] = benchmark::Counter(
-        static_cast<double>(controls.changes) / static_cast<double>(bench.iterations()));
+    bench.counters["writes/tick"] =
+        benchmark::Counter(static_cast<double>(controls.changes) / static_cast<double>(bench.iterations()));
 }
 BENCHMARK(BM_Tick);
 

@@ -230,8 +230,7 @@ void Report(double intervalUs)
         std::exit(1);
     }
     const double span = ticks[ticks.size() - 2].start - ticks[1].start;
-    std::printf("%zu ticks, %.2f ticks/s\n", period.size(),
-                1e6 * static_cast<double>(ticks.size() - 3) / span);
+    std::printf("%zu ticks, %.2f ticks/s\n", period.size(), 1e6 * static_cast<double>(ticks.size() - 3) / span);
     std::printf("%-22s %9s %9s %9s %9s %9s\n", "microseconds", "median", "mean", "p90", "p99", "max");
     PrintRow("re-arm -> deadline", arm);
     PrintRow("deadline -> wake", late);

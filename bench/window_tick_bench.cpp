@@ -52,8 +52,7 @@ void RunTicks(benchmark::State& bench, double step, bool repaint)
     QCoreApplication::instance()->removeEventFilter(&counter);
 
     const auto perTick = [&](long count) {
-        return benchmark::Counter(static_cast<double>(count) /
-                                  static_cast<double>(bench.iterations()));
+        return benchmark::Counter(static_cast<double>(count) / static_cast<double>(bench.iterations()));
     };
     // 1 unless the window's own 10 ms timer slipped in an extra tick.
     bench.counters["reads/tick"] = perTick(MovingDevice::reads);

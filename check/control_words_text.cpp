@@ -12,10 +12,7 @@ constexpr std::uint32_t kMxcsrFlags = 0x3F;  // sticky exception flags: not sett
 
 }  // namespace
 
-ControlWords Settings(const ControlWords& words)
-{
-    return {words.x87, words.mxcsr & ~kMxcsrFlags};
-}
+ControlWords Settings(const ControlWords& words) { return {words.x87, words.mxcsr & ~kMxcsrFlags}; }
 
 bool SameSettings(const ControlWords& a, const ControlWords& b)
 {
@@ -26,8 +23,7 @@ bool SameSettings(const ControlWords& a, const ControlWords& b)
 std::string ControlWordsRecordText(const ControlWords& words)
 {
     char text[24];
-    std::snprintf(text, sizeof text, "%04X/%04X", static_cast<unsigned>(words.x87),
-                  static_cast<unsigned>(words.mxcsr));
+    std::snprintf(text, sizeof text, "%04X/%04X", static_cast<unsigned>(words.x87), static_cast<unsigned>(words.mxcsr));
     return text;
 }
 
@@ -98,8 +94,8 @@ std::string RegisterChange(bool x87, std::uint32_t before, std::uint32_t after)
         if (field.inX87 != x87 || FieldValue(field, before) == FieldValue(field, after))
             continue;
         fields += fields.empty() ? " (" : ", ";
-        fields += std::string(field.name) + " " + FieldValueText(field, FieldValue(field, before)) +
-                  " → " + FieldValueText(field, FieldValue(field, after));
+        fields += std::string(field.name) + " " + FieldValueText(field, FieldValue(field, before)) + " → " +
+                  FieldValueText(field, FieldValue(field, after));
     }
     if (!fields.empty())
         fields += ")";

@@ -16,10 +16,7 @@ namespace {
 // Readings must be finite numbers; statuses, codes, state, version and
 // product id whole numbers, since the program compares them with whole
 // numbers. The reserve may hold anything.
-bool IsWhole(double value)
-{
-    return std::isfinite(value) && value == std::trunc(value);
-}
+bool IsWhole(double value) { return std::isfinite(value) && value == std::trunc(value); }
 
 bool Acceptable(int index, double value)
 {
@@ -145,8 +142,8 @@ void Findings::TakeDispatched(const std::string& rest)
         malformed = true;
         return;
     }
-    const auto it = std::find_if(dispatching.begin(), dispatching.end(),
-                                 [&](const Dispatching& d) { return d.step == step; });
+    const auto it =
+        std::find_if(dispatching.begin(), dispatching.end(), [&](const Dispatching& d) { return d.step == step; });
     if (it != dispatching.end())
         ++it->calls;
     else

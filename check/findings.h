@@ -15,9 +15,9 @@ namespace check {
 
 // One reference over all calls.
 struct Tally {
-    long unwritten = 0;      // calls that left the sentinel in it
+    long unwritten = 0;  // calls that left the sentinel in it
     long firstUnwritten = 0;
-    long wrong = 0;          // calls that wrote something other than the kind of number it must be
+    long wrong = 0;  // calls that wrote something other than the kind of number it must be
     long firstWrong = 0;
     double firstWrongValue = 0;
 };
@@ -46,7 +46,7 @@ struct Findings {
     bool ended = false;  // the child reported "end"
 
     bool loadTried = false, loaded = false;
-    std::string loadText;  // full path, or why it did not load
+    std::string loadText;                           // full path, or why it did not load
     std::array<int, 4> entryFound{-1, -1, -1, -1};  // -1 not looked up, 0 missing, 1 found
 
     std::optional<Done> install, reference, close;

@@ -62,8 +62,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments, s
             if (argument == "--calls") {
                 const auto calls = WholeNumber(value, 1, kMostCalls);
                 if (!calls) {
-                    error = "--calls takes a whole number from 1 to " + std::to_string(kMostCalls) + ", not '" +
-                            value + "'";
+                    error = "--calls takes a whole number from 1 to " + std::to_string(kMostCalls) + ", not '" + value +
+                            "'";
                     return std::nullopt;
                 }
                 options.calls = *calls;

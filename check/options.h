@@ -11,9 +11,9 @@ namespace check {
 inline constexpr long kMostCalls = 1'000'000;
 
 struct Options {
-    std::string library;    // as given; empty: device::kLibraryName, found as the program finds it
-    long calls = 1000;      // sensorwert calls, one every poll interval
-    int reference = 0;      // display channel whose reference search to start; 0: none
+    std::string library;         // as given; empty: device::kLibraryName, found as the program finds it
+    long calls = 1000;           // sensorwert calls, one every poll interval
+    int reference = 0;           // display channel whose reference search to start; 0: none
     double timeoutSeconds = 10;  // the longest one call may take before the check ends it
     bool json = false;
     bool help = false;

@@ -27,16 +27,15 @@ using LineSink = std::function<void(const std::string& line)>;
 struct ChildEnd {
     bool normal = false;    // exit status 0
     bool timedOut = false;  // reported nothing for the timeout, so it was ended
-    std::string text;     // "exit status 3", "signal 11 (Segmentation fault)",
-                          // "exception 0xC0000005 (access violation)", ...
+    std::string text;       // "exit status 3", "signal 11 (Segmentation fault)",
+                            // "exception 0xC0000005 (access violation)", ...
 };
 
 // Runs Probe in a child process and hands each line it reports to onLine as
 // it arrives. A child that reports nothing for options.timeoutSeconds is
 // ended. The child's standard output goes to standard error, so whatever the
 // library prints never mixes with the report.
-ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arguments,
-                     const LineSink& onLine);
+ChildEnd RunIsolated(const Options& options, const std::vector<std::string>& arguments, const LineSink& onLine);
 
 // Whether the calling thread has window messages that a library could
 // dispatch inside a call: on Windows only.

@@ -137,14 +137,8 @@ ChildEnd RunIsolated(const Options& options, const std::vector<std::string>&, co
 MessageWatch::MessageWatch() = default;
 MessageWatch::~MessageWatch() = default;
 void MessageWatch::Arm() {}
-bool MessageWatch::Dispatched()
-{
-    return false;
-}
+bool MessageWatch::Dispatched() { return false; }
 
-std::optional<int> RunAsChild(const std::vector<std::string>&)
-{
-    return std::nullopt;
-}
+std::optional<int> RunAsChild(const std::vector<std::string>&) { return std::nullopt; }
 
 }  // namespace check

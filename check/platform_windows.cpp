@@ -133,10 +133,7 @@ std::vector<std::string> CommandLineArguments(int, char**)
     return arguments;
 }
 
-void PrepareOutput()
-{
-    SetConsoleOutputCP(CP_UTF8);
-}
+void PrepareOutput() { SetConsoleOutputCP(CP_UTF8); }
 
 std::string LoadedModulePath(device::ModuleHandle module)
 {
@@ -230,18 +227,15 @@ MessageWatch::MessageWatch()
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWatchClass;
     RegisterClassW(&windowClass);  // fails harmlessly when a watch before this one registered it
-    HWND window = CreateWindowExW(0, kWatchClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  windowClass.hInstance, nullptr);
+    HWND window =
+        CreateWindowExW(0, kWatchClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
     if (window == nullptr)
         throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "CreateWindowEx");
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&handled_));
     window_ = window;
 }
 
-MessageWatch::~MessageWatch()
-{
-    DestroyWindow(static_cast<HWND>(window_));
-}
+MessageWatch::~MessageWatch() { DestroyWindow(static_cast<HWND>(window_)); }
 
 void MessageWatch::Arm()
 {
@@ -261,7 +255,8 @@ std::optional<int> RunAsChild(const std::vector<std::string>& arguments)
 {
     if (arguments.size() < 3 || arguments[1] != kChildFlag)
         return std::nullopt;
-    const auto pipe = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(arguments[2].c_str(), nullptr, 10)));
+    const auto pipe =
+        reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(std::strtoull(arguments[2].c_str(), nullptr, 10)));
     std::vector<std::string> rest{arguments[0]};
     rest.insert(rest.end(), arguments.begin() + 3, arguments.end());
     std::string error;

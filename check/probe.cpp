@@ -16,10 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-ControlWords CurrentSettings()
-{
-    return Settings(common::fp::GetControlWords());
-}
+ControlWords CurrentSettings() { return Settings(common::fp::GetControlWords()); }
 
 class Caller {
 public:
@@ -110,19 +107,16 @@ Done Read(Caller& caller, qv_sensorwert_fn sensorwert, long n)
 {
     double* v = caller.Slots();
     Done done = caller.Make("sensorwert", n, [&] {
-        sensorwert(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
-                   &v[12], &v[13], &v[14], &v[15], &v[16], &v[17], &v[18], &v[19], &v[20], &v[21], &v[22],
-                   &v[23], &v[24], &v[25], &v[26], &v[27], &v[28], &v[29], &v[30], &v[31], &v[32], &v[33],
-                   &v[34], &v[35], &v[36], &v[37], &v[38], &v[39]);
+        sensorwert(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13],
+                   &v[14], &v[15], &v[16], &v[17], &v[18], &v[19], &v[20], &v[21], &v[22], &v[23], &v[24], &v[25],
+                   &v[26], &v[27], &v[28], &v[29], &v[30], &v[31], &v[32], &v[33], &v[34], &v[35], &v[36], &v[37],
+                   &v[38], &v[39]);
     });
     caller.Report(done);
     return done;
 }
 
-void Pause()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-}
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs)); }
 
 // After Ref_punkt_anfahren: reads every poll interval until the channel's
 // status has gone to 2 and then to 16, or the time is up.

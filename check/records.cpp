@@ -29,9 +29,9 @@ std::string CallName(const std::string& step, long n)
 
 std::string DoneRecord(const Done& done)
 {
-    std::string record = "done " + done.step + " " + std::to_string(done.n) + " " +
-                         std::to_string(done.startNs) + " " + std::to_string(done.durationNs) + " " +
-                         ControlWordsRecordText(done.before) + " " + ControlWordsRecordText(done.after);
+    std::string record = "done " + done.step + " " + std::to_string(done.n) + " " + std::to_string(done.startNs) + " " +
+                         std::to_string(done.durationNs) + " " + ControlWordsRecordText(done.before) + " " +
+                         ControlWordsRecordText(done.after);
     if (done.step == "sensorwert") {
         for (std::uint64_t bits : done.values) {
             char hex[20];

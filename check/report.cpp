@@ -42,10 +42,14 @@ std::string JsonNumber(double value)
 const char* VerdictText(Verdict verdict)
 {
     switch (verdict) {
-    case Verdict::pass: return "pass";
-    case Verdict::warn: return "warn";
-    case Verdict::fail: return "fail";
-    case Verdict::skip: return "skip";
+    case Verdict::pass:
+        return "pass";
+    case Verdict::warn:
+        return "warn";
+    case Verdict::fail:
+        return "fail";
+    case Verdict::skip:
+        return "skip";
     }
     return "?";
 }
@@ -63,24 +67,23 @@ void PrintTable(const Report& report, std::ostream& out)
     int counts[4] = {};
     for (const Row& row : report.rows) {
         ++counts[static_cast<int>(row.verdict)];
-        out << row.title << std::string(width - row.title.size() + 2, ' ') << VerdictText(row.verdict)
-            << "     " << row.figure << "\n";
+        out << row.title << std::string(width - row.title.size() + 2, ' ') << VerdictText(row.verdict) << "     "
+            << row.figure << "\n";
     }
-    out << "\nresult: " << ResultText(report.exitStatus) << " (" << counts[0] << " pass, " << counts[1]
-        << " warn, " << counts[2] << " fail, " << counts[3] << " skip)\n";
+    out << "\nresult: " << ResultText(report.exitStatus) << " (" << counts[0] << " pass, " << counts[1] << " warn, "
+        << counts[2] << " fail, " << counts[3] << " skip)\n";
 }
 
 void PrintJson(const Report& report, std::ostream& out)
 {
-    out << "{\n  \"library\": " << JsonText(report.library)
-        << ",\n  \"note\": " << JsonText(report.note)
+    out << "{\n  \"library\": " << JsonText(report.library) << ",\n  \"note\": " << JsonText(report.note)
         << ",\n  \"result\": " << JsonText(ResultText(report.exitStatus))
         << ",\n  \"exit_status\": " << report.exitStatus << ",\n  \"checks\": [";
     const char* separator = "\n";
     for (const Row& row : report.rows) {
         out << separator << "    {\"id\": " << JsonText(row.id) << ", \"title\": " << JsonText(row.title)
-            << ", \"verdict\": " << JsonText(VerdictText(row.verdict))
-            << ", \"figure\": " << JsonText(row.figure) << "}";
+            << ", \"verdict\": " << JsonText(VerdictText(row.verdict)) << ", \"figure\": " << JsonText(row.figure)
+            << "}";
         separator = ",\n";
     }
     out << "\n  ]";

@@ -14,8 +14,8 @@ enum class Verdict { pass, warn, fail, skip };
 const char* VerdictText(Verdict verdict);
 
 struct Row {
-    std::string id;      // stable, for scripts: "sensorwert.written"
-    std::string title;   // for a reader: "writes all 40 references"
+    std::string id;     // stable, for scripts: "sensorwert.written"
+    std::string title;  // for a reader: "writes all 40 references"
     Verdict verdict;
     std::string figure;  // what was seen
 };

@@ -38,10 +38,7 @@ std::string ShortText(double value)
     return text;
 }
 
-std::string Calls(long n)
-{
-    return std::to_string(n) + (n == 1 ? " call" : " calls");
-}
+std::string Calls(long n) { return std::to_string(n) + (n == 1 ? " call" : " calls"); }
 
 std::string DurationText(double us)
 {
@@ -53,10 +50,7 @@ std::string DurationText(double us)
     return text;
 }
 
-double Us(std::int64_t ns)
-{
-    return static_cast<double>(ns) / 1000;
-}
+double Us(std::int64_t ns) { return static_cast<double>(ns) / 1000; }
 
 // Joins up to kMostListed items, then says how many more there are.
 std::string Listed(const std::vector<std::string>& items, const char* separator)
@@ -104,10 +98,7 @@ std::string PidMeaning(double pid)
 
 class Evaluation {
 public:
-    Evaluation(const Findings& f, const ChildEnd& end, const Options& options)
-        : f_(f), end_(end), options_(options)
-    {
-    }
+    Evaluation(const Findings& f, const ChildEnd& end, const Options& options) : f_(f), end_(end), options_(options) {}
 
     Report Run()
     {
@@ -294,9 +285,8 @@ private:
         for (int i = first; i < last; ++i) {
             const Tally& t = f_.tally[i];
             if (t.wrong > 0)
-                wrong.push_back(ValueName(i) + ": " + NumberText(t.firstWrongValue) + " in " +
-                                std::to_string(t.wrong) + " of " + Calls(f_.reads) + " (first: call " +
-                                std::to_string(t.firstWrong) + ")");
+                wrong.push_back(ValueName(i) + ": " + NumberText(t.firstWrongValue) + " in " + std::to_string(t.wrong) +
+                                " of " + Calls(f_.reads) + " (first: call " + std::to_string(t.firstWrong) + ")");
         }
         if (wrong.empty())
             Add(id, Title(id), Verdict::pass, passed);
@@ -387,8 +377,8 @@ private:
         const Done& first = *f_.firstFpChange;
         Add(id, title, Verdict::warn,
             "changed by " + std::to_string(f_.fpChanges) + " of " + Calls(f_.calls) + ", first by " +
-                CallName(first.step, first.n) + ": " +
-                ControlWordsChangeText(first.before, first.after) + "; a host that does not put it back computes with the changed settings");
+                CallName(first.step, first.n) + ": " + ControlWordsChangeText(first.before, first.after) +
+                "; a host that does not put it back computes with the changed settings");
     }
 
     // The references are the library's to write while a call runs, and the
@@ -445,7 +435,8 @@ private:
         }
         Add(id, title, Verdict::warn,
             "runs a message loop inside its calls (a box of its own, or a wait that pumps): "
-            "a message posted just before the call was dispatched by " + Listed(calls, ", ") +
+            "a message posted just before the call was dispatched by " +
+                Listed(calls, ", ") +
                 "; in the program a tick, a click or a close could run before such a call returns");
     }
 
@@ -463,11 +454,14 @@ private:
         const measure::ChannelRow& row = measure::kChannelRows[channel - 1];
         const auto shown = [&](std::uint64_t bits) {
             const double status = ValueOf(bits);
-            const char* caption = status == 0 ? row.refUnknown : status == 2 ? row.refSearching
-                                : status == 16 ? row.refPassed : nullptr;
+            const char* caption = status == 0    ? row.refUnknown
+                                  : status == 2  ? row.refSearching
+                                  : status == 16 ? row.refPassed
+                                                 : nullptr;
             if (bits == kSentinel)
                 return std::string("unwritten");
-            return NumberText(status) + " (" + (caption ? std::string("\"") + caption + "\"" : "caption unchanged") + ")";
+            return NumberText(status) + " (" + (caption ? std::string("\"") + caption + "\"" : "caption unchanged") +
+                   ")";
         };
         std::vector<std::string> steps;
         if (f_.statusBefore)
@@ -515,8 +509,9 @@ private:
             Add(id, title, Verdict::pass, "exit status 0 after the last call");
             return;
         }
-        std::string when = f_.ended ? "after the last call" : f_.pendingStep.empty() ? "between two calls"
-                                                                                    : "during " + f_.pendingStep;
+        std::string when = f_.ended                 ? "after the last call"
+                           : f_.pendingStep.empty() ? "between two calls"
+                                                    : "during " + f_.pendingStep;
         if (!f_.ended && f_.pendingStep == "sensorwert")
             when += " call " + std::to_string(f_.pendingN);
         Add(id, title, Verdict::fail, (end_.timedOut ? "no answer, ended by the check" : end_.text) + " " + when);

@@ -44,14 +44,8 @@ void Sleeper::sleepUntil(std::int64_t atNs)
     }
 }
 
-void Sleeper::wake() noexcept
-{
-    woken_ = 1;
-}
+void Sleeper::wake() noexcept { woken_ = 1; }
 
-bool Sleeper::woken() const noexcept
-{
-    return woken_ != 0;
-}
+bool Sleeper::woken() const noexcept { return woken_ != 0; }
 
 }  // namespace clocks

@@ -2,7 +2,6 @@
 // sleep on.
 #include <windows.h>
 
-
 #include "clock/clock.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -108,9 +107,6 @@ void Sleeper::wake() noexcept
         SetEvent(wake_);
 }
 
-bool Sleeper::woken() const noexcept
-{
-    return woken_;
-}
+bool Sleeper::woken() const noexcept { return woken_; }
 
 }  // namespace clocks

@@ -18,13 +18,15 @@ namespace {
 
 using Big = std::vector<std::uint32_t>;
 
-void trim(Big& a) {
+void trim(Big& a)
+{
     while (!a.empty() && a.back() == 0)
         a.pop_back();
 }
 
 // a = a * factor + addend
-void mulAdd(Big& a, std::uint32_t factor, std::uint32_t addend) {
+void mulAdd(Big& a, std::uint32_t factor, std::uint32_t addend)
+{
     std::uint64_t carry = addend;
     for (std::uint32_t& limb : a) {
         const std::uint64_t t = std::uint64_t{limb} * factor + carry;
@@ -35,7 +37,8 @@ void mulAdd(Big& a, std::uint32_t factor, std::uint32_t addend) {
         a.push_back(static_cast<std::uint32_t>(carry));
 }
 
-void shiftLeft(Big& a, std::size_t bits) {
+void shiftLeft(Big& a, std::size_t bits)
+{
     if (a.empty())
         return;
     const std::size_t limbs = bits / 32;
@@ -53,7 +56,8 @@ void shiftLeft(Big& a, std::size_t bits) {
     a.insert(a.begin(), limbs, 0);
 }
 
-void shiftRightOne(Big& a) {
+void shiftRightOne(Big& a)
+{
     for (std::size_t i = 0; i < a.size(); ++i) {
         const std::uint32_t high = i + 1 < a.size() ? a[i + 1] : 0;
         a[i] = (a[i] >> 1) | (high << 31);
@@ -61,7 +65,8 @@ void shiftRightOne(Big& a) {
     trim(a);
 }
 
-int compare(const Big& a, const Big& b) {
+int compare(const Big& a, const Big& b)
+{
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
     for (std::size_t i = a.size(); i-- > 0;) {
@@ -72,7 +77,8 @@ int compare(const Big& a, const Big& b) {
 }
 
 // a -= b, for a >= b.
-void subtract(Big& a, const Big& b) {
+void subtract(Big& a, const Big& b)
+{
     std::int64_t borrow = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
         std::int64_t t = std::int64_t{a[i]} - borrow - (i < b.size() ? std::int64_t{b[i]} : 0);
@@ -84,7 +90,8 @@ void subtract(Big& a, const Big& b) {
     trim(a);
 }
 
-std::size_t bitLength(const Big& a) {
+std::size_t bitLength(const Big& a)
+{
     if (a.empty())
         return 0;
     std::size_t bits = (a.size() - 1) * 32;
@@ -93,7 +100,8 @@ std::size_t bitLength(const Big& a) {
     return bits;
 }
 
-Big fromDigits(std::string_view digits) {
+Big fromDigits(std::string_view digits)
+{
     Big a;
     std::size_t i = 0;
     while (i < digits.size()) {
@@ -110,7 +118,8 @@ Big fromDigits(std::string_view digits) {
 }
 
 // a *= 5^n
-void mulPow5(Big& a, long long n) {
+void mulPow5(Big& a, long long n)
+{
     constexpr std::uint32_t kPow5_13 = 1220703125;  // the largest power of 5 in 32 bits
     for (; n >= 13; n -= 13)
         mulAdd(a, kPow5_13, 0);
@@ -129,7 +138,8 @@ constexpr int kBias = 16383;
 constexpr int kMaxBiased = 32766;
 constexpr int kSubnormalLsb = -16445;  // binary exponent of the smallest subnormal
 
-long double assemble(bool negative, int biasedExponent, std::uint64_t mantissa) {
+long double assemble(bool negative, int biasedExponent, std::uint64_t mantissa)
+{
     unsigned char raw[sizeof(long double)] = {};
     const auto signExponent = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biasedExponent);
     std::memcpy(raw, &mantissa, 8);
@@ -148,7 +158,8 @@ constexpr long long kOverflowFromDecimalExponent = 4933;
 
 }  // namespace
 
-bool DecimalToExtended(bool negative, std::string_view digits, long long exponent, long double& value) {
+bool DecimalToExtended(bool negative, std::string_view digits, long long exponent, long double& value)
+{
     // Leading zeros count for nothing, trailing zeros go into the exponent.
     const std::size_t first = digits.find_first_not_of('0');
     if (first == std::string_view::npos) {

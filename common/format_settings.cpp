@@ -4,7 +4,8 @@
 
 namespace common {
 
-TFormatSettings GetFormatSettings() {
+TFormatSettings GetFormatSettings()
+{
     const Separators user = UserSeparators();
     const char32_t decimal = user.decimal != 0 ? user.decimal : U'.';
     // Never written into a text; a locale without grouping still gets a

@@ -29,7 +29,8 @@ struct Bits {
 static_assert(std::numeric_limits<Extended>::digits == 64 && sizeof(Extended) >= 10,
               "Extended must be the x87 80-bit type");
 
-Bits bitsOf(Extended x) {
+Bits bitsOf(Extended x)
+{
     unsigned char raw[sizeof(Extended)];
     std::memcpy(raw, &x, sizeof raw);
     Bits b{};
@@ -41,7 +42,8 @@ Bits bitsOf(Extended x) {
 // A NaN whose quiet bit (bit 62 of the mantissa) is clear, or one of the
 // unsupported x87 encodings with the explicit integer bit clear: both make
 // the FPU raise its invalid-operation exception when used as an operand.
-bool isSignalling(Extended x) {
+bool isSignalling(Extended x)
+{
     const Bits b = bitsOf(x);
     if ((b.signExponent & 0x7FFF) != 0x7FFF)
         return false;
@@ -58,7 +60,8 @@ bool isSignalling(Extended x) {
 // The checks shared by the four operations: a signalling operand is invalid,
 // a quiet NaN operand passes through, a NaN made from numbers is invalid and
 // an infinity made from finite numbers is an overflow of the extended range.
-Extended finish(Extended a, Extended b, Extended r) {
+Extended finish(Extended a, Extended b, Extended r)
+{
     if (std::isnan(a) || std::isnan(b))
         return r;
     if (std::isnan(r))
@@ -68,20 +71,23 @@ Extended finish(Extended a, Extended b, Extended r) {
     return r;
 }
 
-void checkOperands(Extended a, Extended b) {
+void checkOperands(Extended a, Extended b)
+{
     if (isSignalling(a) || isSignalling(b))
         raise(kInvalidOp);
 }
 
 }  // namespace
 
-double store(Extended x) {
+double store(Extended x)
+{
     if (std::isfinite(x) && std::fabs(x) >= kDoubleOverflowEdge)
         raise(kOverflow);
     return static_cast<double>(x);
 }
 
-Extended load(double x) {
+Extended load(double x)
+{
     if (std::isnan(x)) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &x, sizeof bits);
@@ -91,54 +97,63 @@ Extended load(double x) {
     return x;
 }
 
-Extended add(Extended a, Extended b) {
+Extended add(Extended a, Extended b)
+{
     checkOperands(a, b);
     return finish(a, b, a + b);
 }
 
-Extended sub(Extended a, Extended b) {
+Extended sub(Extended a, Extended b)
+{
     checkOperands(a, b);
     return finish(a, b, a - b);
 }
 
-Extended mul(Extended a, Extended b) {
+Extended mul(Extended a, Extended b)
+{
     checkOperands(a, b);
     return finish(a, b, a * b);
 }
 
-Extended div(Extended a, Extended b) {
+Extended div(Extended a, Extended b)
+{
     checkOperands(a, b);
     if (!std::isnan(a) && !std::isnan(b) && b == 0 && std::isfinite(a) && a != 0)
         raise(kZeroDivide);
     return finish(a, b, a / b);
 }
 
-bool eq(double a, double b) {
+bool eq(double a, double b)
+{
     if (std::isnan(a) || std::isnan(b))
         raise(kInvalidOp);
     return a == b;
 }
 
-bool lt(double a, double b) {
+bool lt(double a, double b)
+{
     if (std::isnan(a) || std::isnan(b))
         raise(kInvalidOp);
     return a < b;
 }
 
-bool gt(double a, double b) {
+bool gt(double a, double b)
+{
     if (std::isnan(a) || std::isnan(b))
         raise(kInvalidOp);
     return a > b;
 }
 
-ControlWords GetControlWords() {
+ControlWords GetControlWords()
+{
     ControlWords words;
     __asm__ volatile("fnstcw %0" : "=m"(words.x87) : : "memory");
     words.mxcsr = _mm_getcsr();
     return words;
 }
 
-void SetControlWords(const ControlWords& words) {
+void SetControlWords(const ControlWords& words)
+{
     __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(words.x87) : "memory");
     _mm_setcsr(words.mxcsr);
 }

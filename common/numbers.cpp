@@ -22,13 +22,15 @@ struct Decimal {
     int exponent = 0;
 };
 
-void dropTrailingZeros(Decimal& d) {
+void dropTrailingZeros(Decimal& d)
+{
     const auto last = d.digits.find_last_not_of('0');
     d.digits.erase(last == std::string::npos ? 0 : last + 1);
 }
 
 // The magnitude rounded to nearest at 18 significant digits.
-Decimal decimal18(double value) {
+Decimal decimal18(double value)
+{
     Decimal d;
     d.negative = std::signbit(value);
     const double magnitude = std::fabs(value);
@@ -47,7 +49,8 @@ Decimal decimal18(double value) {
 
 // Keeps the first `keep` digits; a first cut digit of 5 or more rounds the
 // kept digits up (away from zero), otherwise they are truncated.
-void roundTo(Decimal& d, int keep) {
+void roundTo(Decimal& d, int keep)
+{
     if (keep < 0) {
         d.digits.clear();
         return;
@@ -74,7 +77,8 @@ void roundTo(Decimal& d, int keep) {
 }
 
 // NaN and infinities in the texts of both formats; empty for finite values.
-std::string specialText(double value) {
+std::string specialText(double value)
+{
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
@@ -82,7 +86,8 @@ std::string specialText(double value) {
     return {};
 }
 
-std::string generalText(double value, int precision, const TFormatSettings& settings) {
+std::string generalText(double value, int precision, const TFormatSettings& settings)
+{
     if (auto special = specialText(value); !special.empty())
         return special;
     Decimal d = decimal18(value);
@@ -111,7 +116,8 @@ std::string generalText(double value, int precision, const TFormatSettings& sett
     return out;
 }
 
-std::string convertError(const std::string& text) {
+std::string convertError(const std::string& text)
+{
     std::string message = kConvertError;
     const auto at = message.find("%s");
     message.replace(at, 2, text);
@@ -122,7 +128,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string Utf8(char32_t c) {
+std::string Utf8(char32_t c)
+{
     std::string out;
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         c = 0xFFFD;
@@ -144,7 +151,8 @@ std::string Utf8(char32_t c) {
     return out;
 }
 
-std::string FloatToStrF(double value, int precision, int digits, const TFormatSettings& settings) {
+std::string FloatToStrF(double value, int precision, int digits, const TFormatSettings& settings)
+{
     if (auto special = specialText(value); !special.empty())
         return special;
     if (precision < 1)
@@ -185,7 +193,8 @@ std::string FloatToStrF(double value, int precision, int digits, const TFormatSe
 
 std::string FloatToStr(double value, const TFormatSettings& settings) { return generalText(value, 15, settings); }
 
-std::string IntToHex(std::int64_t value, int digits) {
+std::string IntToHex(std::int64_t value, int digits)
+{
     static const char kHex[] = "0123456789ABCDEF";
     auto u = static_cast<std::uint64_t>(value);
     std::string out;
@@ -198,7 +207,8 @@ std::string IntToHex(std::int64_t value, int digits) {
     return out;
 }
 
-std::int64_t Round(double value) {
+std::int64_t Round(double value)
+{
     if (std::isnan(value))
         throw Failure(kInvalidOp);
     // Independent of the FPU's rounding mode: floor, then look at the rest.
@@ -216,7 +226,8 @@ double Int(double value) { return std::trunc(value); }
 
 double Frac(double value) { return fp::store(fp::sub(value, Int(value))); }
 
-bool TextToExtended(const std::string& text, long double& value, const TFormatSettings& settings) {
+bool TextToExtended(const std::string& text, long double& value, const TFormatSettings& settings)
+{
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n && text[i] == ' ')
@@ -280,7 +291,8 @@ bool TextToExtended(const std::string& text, long double& value, const TFormatSe
     return DecimalToExtended(negative, digits, exponent, value);
 }
 
-double StrToFloat(const std::string& text, const TFormatSettings& settings) {
+double StrToFloat(const std::string& text, const TFormatSettings& settings)
+{
     long double value = 0;
     if (!TextToExtended(text, value, settings))
         throw Failure(convertError(text));

@@ -11,7 +11,8 @@ namespace {
 
 // The first character of a locale string, decoded as UTF-8; 0 when the
 // string is empty or does not start with a well-formed UTF-8 sequence.
-char32_t firstCharacter(const char* s) {
+char32_t firstCharacter(const char* s)
+{
     if (s == nullptr || *s == '\0')
         return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(s);
@@ -45,7 +46,8 @@ char32_t firstCharacter(const char* s) {
 
 }  // namespace
 
-Separators UserSeparators() {
+Separators UserSeparators()
+{
     Separators separators;
     // "" takes the locale from LC_ALL, LC_NUMERIC and LANG, as setlocale would.
     const locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));

@@ -81,9 +81,6 @@ Resolved ResolveEntryPoints(ModuleHandle Module)
     return r;
 }
 
-void UnloadSetupApi(EntryPoints& entryPoints)
-{
-    entryPoints = EntryPoints{};
-}
+void UnloadSetupApi(EntryPoints& entryPoints) { entryPoints = EntryPoints{}; }
 
 }  // namespace device

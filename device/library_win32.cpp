@@ -16,9 +16,9 @@ namespace {
 std::string SystemMessage(DWORD error)
 {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message = length > 0 ? common::Utf8(std::wstring_view(text, length)) : std::string();
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
@@ -142,8 +142,8 @@ std::wstring FirstFile(const std::vector<std::wstring>& folders, const std::wstr
 // image at all.
 WORD MachineOf(const std::wstring& file)
 {
-    const HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return 0;
     const auto read = [&](LONG at, void* into, DWORD size) {
@@ -161,10 +161,7 @@ WORD MachineOf(const std::wstring& file)
     return pe ? header.Machine : 0;
 }
 
-std::string Quoted(const std::wstring& file)
-{
-    return "\"" + common::Utf8(file) + "\"";
-}
+std::string Quoted(const std::wstring& file) { return "\"" + common::Utf8(file) + "\""; }
 
 // Why the load failed, for the two errors whose system texts mislead: 193
 // says "is not a valid Win32 application" with a literal "%1", and 126 for a
@@ -197,8 +194,7 @@ std::string Reason(DWORD error, const std::wstring& file)
 void SayWhereFrom(const std::string& FileName, HMODULE module, bool classic)
 {
     const std::wstring line = common::Wide(ProgramName() + ": " + FileName + " loaded from ") +
-                              FolderOf(ModulePath(module)) +
-                              (classic ? L" (found by the classic search)\n" : L"\n");
+                              FolderOf(ModulePath(module)) + (classic ? L" (found by the classic search)\n" : L"\n");
     OutputDebugStringW(line.c_str());
 }
 

@@ -51,35 +51,30 @@ extern "C" {
 /* Number of channel slots that sensorwert fills. */
 #define QV_SLOTS 12
 
-typedef void(QV_CALL* qv_install_fn)(double Reserve1, double Reserve2, double* Reserve3,
-                                     double* Reserve4, double* Reserve5, double* Reserve6,
-                                     double* Reserve7);
+typedef void(QV_CALL* qv_install_fn)(double Reserve1, double Reserve2, double* Reserve3, double* Reserve4,
+                                     double* Reserve5, double* Reserve6, double* Reserve7);
 
-typedef void(QV_CALL* qv_sensorwert_fn)(
-    double* P1, double* P2, double* P3, double* P4, double* P5, double* P6, double* P7,
-    double* P8, double* P9, double* P10, double* P11, double* P12,
-    double* R1, double* R2, double* R3, double* R4, double* R5, double* R6, double* R7,
-    double* R8, double* R9, double* R10, double* R11, double* R12,
-    double* F1, double* F2, double* F3, double* F4, double* F5, double* F6, double* F7,
-    double* F8, double* F9, double* F10, double* F11, double* F12,
-    double* Verbunden, double* USB_Version, double* PID, double* Reserve);
+typedef void(QV_CALL* qv_sensorwert_fn)(double* P1, double* P2, double* P3, double* P4, double* P5, double* P6,
+                                        double* P7, double* P8, double* P9, double* P10, double* P11, double* P12,
+                                        double* R1, double* R2, double* R3, double* R4, double* R5, double* R6,
+                                        double* R7, double* R8, double* R9, double* R10, double* R11, double* R12,
+                                        double* F1, double* F2, double* F3, double* F4, double* F5, double* F6,
+                                        double* F7, double* F8, double* F9, double* F10, double* F11, double* F12,
+                                        double* Verbunden, double* USB_Version, double* PID, double* Reserve);
 
 typedef void(QV_CALL* qv_USBClose_fn)(void);
 
 typedef void(QV_CALL* qv_Ref_punkt_anfahren_fn)(double Kanal);
 
 /* Declarations for a library author: define these in your library. */
-QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double* Reserve3,
-                               double* Reserve4, double* Reserve5, double* Reserve6,
-                               double* Reserve7);
-QV_EXPORT void QV_CALL sensorwert(
-    double* P1, double* P2, double* P3, double* P4, double* P5, double* P6, double* P7,
-    double* P8, double* P9, double* P10, double* P11, double* P12,
-    double* R1, double* R2, double* R3, double* R4, double* R5, double* R6, double* R7,
-    double* R8, double* R9, double* R10, double* R11, double* R12,
-    double* F1, double* F2, double* F3, double* F4, double* F5, double* F6, double* F7,
-    double* F8, double* F9, double* F10, double* F11, double* F12,
-    double* Verbunden, double* USB_Version, double* PID, double* Reserve);
+QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double* Reserve3, double* Reserve4, double* Reserve5,
+                               double* Reserve6, double* Reserve7);
+QV_EXPORT void QV_CALL sensorwert(double* P1, double* P2, double* P3, double* P4, double* P5, double* P6, double* P7,
+                                  double* P8, double* P9, double* P10, double* P11, double* P12, double* R1, double* R2,
+                                  double* R3, double* R4, double* R5, double* R6, double* R7, double* R8, double* R9,
+                                  double* R10, double* R11, double* R12, double* F1, double* F2, double* F3, double* F4,
+                                  double* F5, double* F6, double* F7, double* F8, double* F9, double* F10, double* F11,
+                                  double* F12, double* Verbunden, double* USB_Version, double* PID, double* Reserve);
 QV_EXPORT void QV_CALL USBClose(void);
 QV_EXPORT void QV_CALL Ref_punkt_anfahren(double Kanal);
 

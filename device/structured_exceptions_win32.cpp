@@ -75,8 +75,8 @@ void Keep(const EXCEPTION_RECORD& record, const CONTEXT& context, device::Caught
 {
     caught.code = record.ExceptionCode;
     caught.address = record.ExceptionAddress;
-    caught.parameters = record.NumberParameters < EXCEPTION_MAXIMUM_PARAMETERS ? record.NumberParameters
-                                                                              : EXCEPTION_MAXIMUM_PARAMETERS;
+    caught.parameters =
+        record.NumberParameters < EXCEPTION_MAXIMUM_PARAMETERS ? record.NumberParameters : EXCEPTION_MAXIMUM_PARAMETERS;
     for (DWORD i = 0; i < caught.parameters; ++i)
         caught.information[i] = record.ExceptionInformation[i];
 #ifdef _WIN64
@@ -114,30 +114,29 @@ extern "C" void velmorix_seh_landing();
 // The frame: 32 bytes of the callee's home space, then the ShieldedCall*,
 // where the handler finds it from the frame's address (the stack pointer
 // after the prologue).
-__asm__(
-    "\t.text\n"
-    "\t.globl velmorix_seh_call\n"
-    "\t.def velmorix_seh_call; .scl 2; .type 32; .endef\n"
-    "\t.seh_proc velmorix_seh_call\n"
-    "velmorix_seh_call:\n"
-    "\tsubq $40, %rsp\n"
-    "\t.seh_stackalloc 40\n"
-    "\t.seh_endprologue\n"
-    "\t.seh_handler velmorix_seh_handler, @except\n"
-    "\tmovq %rcx, 32(%rsp)\n"
-    "\tcall velmorix_seh_body\n"
-    "\txorl %eax, %eax\n"
-    "\taddq $40, %rsp\n"
-    "\tret\n"
-    "\t.globl velmorix_seh_landing\n"
-    "velmorix_seh_landing:\n"
-    "\tmovl $1, %eax\n"
-    "\taddq $40, %rsp\n"
-    "\tret\n"
-    "\t.seh_endproc\n");
+__asm__("\t.text\n"
+        "\t.globl velmorix_seh_call\n"
+        "\t.def velmorix_seh_call; .scl 2; .type 32; .endef\n"
+        "\t.seh_proc velmorix_seh_call\n"
+        "velmorix_seh_call:\n"
+        "\tsubq $40, %rsp\n"
+        "\t.seh_stackalloc 40\n"
+        "\t.seh_endprologue\n"
+        "\t.seh_handler velmorix_seh_handler, @except\n"
+        "\tmovq %rcx, 32(%rsp)\n"
+        "\tcall velmorix_seh_body\n"
+        "\txorl %eax, %eax\n"
+        "\taddq $40, %rsp\n"
+        "\tret\n"
+        "\t.globl velmorix_seh_landing\n"
+        "velmorix_seh_landing:\n"
+        "\tmovl $1, %eax\n"
+        "\taddq $40, %rsp\n"
+        "\tret\n"
+        "\t.seh_endproc\n");
 
 extern "C" __attribute__((used)) EXCEPTION_DISPOSITION velmorix_seh_handler(EXCEPTION_RECORD* record, void* frame,
-                                                                          CONTEXT* context, void* dispatcher)
+                                                                            CONTEXT* context, void* dispatcher)
 {
     if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0 ||
         IsGccUnwinding(record->ExceptionCode))
@@ -155,45 +154,44 @@ extern "C" [[noreturn]] void velmorix_seh_resume(void* record);
 
 // The frame (cdecl): the caller's ebp, ebx, esi, edi saved, then the record
 // {next record, handler, ShieldedCall*} at the head of the chain.
-__asm__(
-    "\t.text\n"
-    "\t.globl _velmorix_seh_call\n"
-    "\t.def _velmorix_seh_call; .scl 2; .type 32; .endef\n"
-    "_velmorix_seh_call:\n"
-    "\tpushl %ebp\n"
-    "\tmovl %esp, %ebp\n"
-    "\tpushl %ebx\n"
-    "\tpushl %esi\n"
-    "\tpushl %edi\n"
-    "\tpushl 8(%ebp)\n"
-    "\tpushl $_velmorix_seh_handler\n"
-    "\tpushl %fs:0\n"
-    "\tmovl %esp, %fs:0\n"
-    "\tpushl 8(%ebp)\n"
-    "\tcall _velmorix_seh_body\n"
-    "\taddl $4, %esp\n"
-    "\txorl %eax, %eax\n"
-    "L_velmorix_seh_leave:\n"
-    "\tpopl %ecx\n"
-    "\tmovl %ecx, %fs:0\n"
-    "\taddl $8, %esp\n"
-    "\tpopl %edi\n"
-    "\tpopl %esi\n"
-    "\tpopl %ebx\n"
-    "\tpopl %ebp\n"
-    "\tret\n"
-    // Back in the frame after the handler: the record is the stack's top
-    // again, everything below it is given up.
-    "\t.globl _velmorix_seh_resume\n"
-    "\t.def _velmorix_seh_resume; .scl 2; .type 32; .endef\n"
-    "_velmorix_seh_resume:\n"
-    "\tmovl 4(%esp), %esp\n"
-    "\tcld\n"
-    "\tmovl $1, %eax\n"
-    "\tjmp L_velmorix_seh_leave\n");
+__asm__("\t.text\n"
+        "\t.globl _velmorix_seh_call\n"
+        "\t.def _velmorix_seh_call; .scl 2; .type 32; .endef\n"
+        "_velmorix_seh_call:\n"
+        "\tpushl %ebp\n"
+        "\tmovl %esp, %ebp\n"
+        "\tpushl %ebx\n"
+        "\tpushl %esi\n"
+        "\tpushl %edi\n"
+        "\tpushl 8(%ebp)\n"
+        "\tpushl $_velmorix_seh_handler\n"
+        "\tpushl %fs:0\n"
+        "\tmovl %esp, %fs:0\n"
+        "\tpushl 8(%ebp)\n"
+        "\tcall _velmorix_seh_body\n"
+        "\taddl $4, %esp\n"
+        "\txorl %eax, %eax\n"
+        "L_velmorix_seh_leave:\n"
+        "\tpopl %ecx\n"
+        "\tmovl %ecx, %fs:0\n"
+        "\taddl $8, %esp\n"
+        "\tpopl %edi\n"
+        "\tpopl %esi\n"
+        "\tpopl %ebx\n"
+        "\tpopl %ebp\n"
+        "\tret\n"
+        // Back in the frame after the handler: the record is the stack's top
+        // again, everything below it is given up.
+        "\t.globl _velmorix_seh_resume\n"
+        "\t.def _velmorix_seh_resume; .scl 2; .type 32; .endef\n"
+        "_velmorix_seh_resume:\n"
+        "\tmovl 4(%esp), %esp\n"
+        "\tcld\n"
+        "\tmovl $1, %eax\n"
+        "\tjmp L_velmorix_seh_leave\n");
 
 extern "C" __attribute__((used)) EXCEPTION_DISPOSITION velmorix_seh_handler(EXCEPTION_RECORD* record, void* frame,
-                                                                          CONTEXT* context, void*)
+                                                                            CONTEXT* context, void*)
 {
     if ((record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0)
         return ExceptionContinueSearch;
@@ -247,8 +245,12 @@ struct SseFlag {
     const char* text;
 };
 constexpr SseFlag kSseFlags[] = {
-    {0, common::kInvalidOp}, {2, common::kZeroDivide},           {3, common::kOverflow},
-    {4, "Gleitkommaunterlauf"}, {1, "Denormalisierter Gleitkommaoperand"}, {5, "Ungenaues Gleitkommaergebnis"},
+    {0, common::kInvalidOp},
+    {2, common::kZeroDivide},
+    {3, common::kOverflow},
+    {4, "Gleitkommaunterlauf"},
+    {1, "Denormalisierter Gleitkommaoperand"},
+    {5, "Ungenaues Gleitkommaergebnis"},
 };
 
 constexpr DWORD kFloatMultipleFaults = 0xC00002B4u;
@@ -306,10 +308,14 @@ std::string ModuleAt(const void* address)
 const char* AccessOf(std::uintptr_t kind)
 {
     switch (kind) {
-    case 0: return "Lesen";
-    case 1: return "Schreiben";
-    case 8: return "Ausführen";
-    default: return "Zugriff";
+    case 0:
+        return "Lesen";
+    case 1:
+        return "Schreiben";
+    case 8:
+        return "Ausführen";
+    default:
+        return "Zugriff";
     }
 }
 
@@ -323,8 +329,7 @@ std::string ExceptionText(const CaughtException& caught, const void* entryPoint)
     const std::string called = entryPoint != nullptr ? ModuleAt(entryPoint) : std::string();
     if (!called.empty() && called != where)
         text += " beim Aufruf von '" + called + "'";
-    if ((caught.code == EXCEPTION_ACCESS_VIOLATION || caught.code == EXCEPTION_IN_PAGE_ERROR) &&
-        caught.parameters >= 2)
+    if ((caught.code == EXCEPTION_ACCESS_VIOLATION || caught.code == EXCEPTION_IN_PAGE_ERROR) && caught.parameters >= 2)
         text += std::string(". ") + AccessOf(caught.information[0]) + " von Adresse " +
                 Address(reinterpret_cast<const void*>(caught.information[1]));
     return text;

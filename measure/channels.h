@@ -15,7 +15,7 @@ namespace measure {
 // Error texts by error code, shown in place of the value. Each ends in a
 // blank, which belongs to the text. Codes 2 (checksum) and 3 (speed) are
 // spelt per channel, in the table below; these read the same everywhere.
-inline constexpr const char* kVoltageError = "Spannungsfehler! ";          // code 1, model M2
+inline constexpr const char* kVoltageError = "Spannungsfehler! ";           // code 1, model M2
 inline constexpr const char* kSensorReadyError = "Sensor bereit Fehler! ";  // code 5
 inline constexpr const char* kSupply5VError = "Fehler 5V! ";                // code 7, channels 1..6
 
@@ -47,22 +47,22 @@ struct ChannelRow {
 };
 
 inline constexpr std::array<ChannelRow, kChannels> kChannelRows{{
-    {"Ref1 OK", "Ref1 anfahren", "Ref1?", "Anzeige1", "Anzeige 1",
-     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref2 OK", "Ref2 anfahren", "Ref2?", "Anzeige2", "Anzeige 2",
-     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref3 OK", "Ref3 anfahren", "Ref3?", "Anzeige3", "Anzeige 3",
-     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref4 OK", "Ref4 anfahren", "Ref4?", "Anzeige4", "Anzeige 4",
-     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref5 OK", "Ref5 anfahren", "Ref5?", "Anzeige5", "Anzeige 5",
-     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref6 OK", "Ref6 anfahren", "Ref6?", "Anzeige6", "Anzeige 6",
-     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", true, false},
-    {"Ref7 OK", "Ref7 anfahren", "Ref7?", "Anzeige7", "Anzeige 7",
-     "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ", false, false},
-    {"Ref8 OK", "Ref8 anfahren", "Ref8?", "Anzeige8", "Anzeige 8",
-     "Prüfsummenfehler! ", "Geschwindigkeitsfehler! ", false, true},
+    {"Ref1 OK", "Ref1 anfahren", "Ref1?", "Anzeige1", "Anzeige 1", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ",
+     true, false},
+    {"Ref2 OK", "Ref2 anfahren", "Ref2?", "Anzeige2", "Anzeige 2", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ",
+     true, false},
+    {"Ref3 OK", "Ref3 anfahren", "Ref3?", "Anzeige3", "Anzeige 3", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ",
+     true, false},
+    {"Ref4 OK", "Ref4 anfahren", "Ref4?", "Anzeige4", "Anzeige 4", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ",
+     true, false},
+    {"Ref5 OK", "Ref5 anfahren", "Ref5?", "Anzeige5", "Anzeige 5", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ",
+     true, false},
+    {"Ref6 OK", "Ref6 anfahren", "Ref6?", "Anzeige6", "Anzeige 6", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ",
+     true, false},
+    {"Ref7 OK", "Ref7 anfahren", "Ref7?", "Anzeige7", "Anzeige 7", "Prüfsummen Fehler! ", "Geschwindigkeits Fehler! ",
+     false, false},
+    {"Ref8 OK", "Ref8 anfahren", "Ref8?", "Anzeige8", "Anzeige 8", "Prüfsummenfehler! ", "Geschwindigkeitsfehler! ",
+     false, true},
 }};
 
 }  // namespace measure

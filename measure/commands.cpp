@@ -47,10 +47,7 @@ void Nullen_Click(State& s, int ch)
         s.nullpunkt[ch] = store(sub(load(s.nullpunkt[ch]), load(v)));
 }
 
-void ce_Click(State& s, int ch)
-{
-    s.nullpunkt[ch] = 0.0;
-}
+void ce_Click(State& s, int ch) { s.nullpunkt[ch] = 0.0; }
 
 // The search itself runs in the device; its progress comes back through the
 // reference status of the following reads, which replaces the caption.
@@ -63,10 +60,7 @@ void ref_punkt_anfahrenClick(State& s, Controls& c, int ch)
     ForgetLastEvaluation(s);
 }
 
-void PeriodenlaengeExit(State& s, const Controls& c, int ch)
-{
-    TakePeriodLength(s, ch, c.periodText(ch));
-}
+void PeriodenlaengeExit(State& s, const Controls& c, int ch) { TakePeriodLength(s, ch, c.periodText(ch)); }
 
 // Enter takes the period length and is then swallowed, so it reaches neither
 // the edit nor the window. If the text fails, Key stays as it was.

@@ -96,8 +96,7 @@ void ShowError(Shown& shown, Controls& c, int ch, const char* text)
 
 // The channel's value text, made again only when the value, its decimal
 // places or the decimal separator changed since the last one.
-const std::string& FormatValue(ValueText& t, double value, std::int32_t digits,
-                               const common::TFormatSettings& settings)
+const std::string& FormatValue(ValueText& t, double value, std::int32_t digits, const common::TFormatSettings& settings)
 {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const char32_t separator = settings.DecimalSeparator;
@@ -126,9 +125,14 @@ void ShowCodeOrValue(State& s, Controls& c, int ch, const ChannelRow& row, bool 
 {
     const Outcome outcome = OutcomeOf(s.Fehlersensor[ch], modelM2, row);
     switch (outcome.kind) {
-    case Outcome::Error: ShowError(s.shown, c, ch, outcome.errorText); break;
-    case Outcome::Value: ShowValue(s, c, ch); break;
-    case Outcome::Untouched: break;
+    case Outcome::Error:
+        ShowError(s.shown, c, ch, outcome.errorText);
+        break;
+    case Outcome::Value:
+        ShowValue(s, c, ch);
+        break;
+    case Outcome::Untouched:
+        break;
     }
 }
 
@@ -187,9 +191,6 @@ void EvaluateChannelsUnlessUnchanged(State& s, Controls& c)
     last.valid = true;
 }
 
-void ForgetLastEvaluation(State& s)
-{
-    s.lastEvaluation.valid = false;
-}
+void ForgetLastEvaluation(State& s) { s.lastEvaluation.valid = false; }
 
 }  // namespace measure

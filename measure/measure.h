@@ -55,8 +55,7 @@ void ForgetLastEvaluation(State& s);
 // Model name, USB version text and product id text, as in
 // "Velmorix M2: USB Version 2.09 PID F2D6"; an empty model name leaves the
 // line beginning with the colon.
-std::string HeaderLine(const std::string& USB_Geraet, const std::string& USB_Version_str,
-                       const std::string& HexString);
+std::string HeaderLine(const std::string& USB_Geraet, const std::string& USB_Version_str, const std::string& HexString);
 // USB version, delivered as major * 100 + minor: 209 gives "2.09", 1234
 // gives "12.34". The dot is part of the text, whatever the locale; a
 // fractional part of either number is written with the settings' separator.
@@ -66,9 +65,9 @@ std::string VersionText(double USB_Version_double, const common::TFormatSettings
 std::string ProductIdText(double PID);
 
 // Channel commands.
-void Nullen_Click(State& s, int ch);                    // zero the channel
-void ce_Click(State& s, int ch);                        // clear the zero
-void ref_punkt_anfahrenClick(State& s, Controls& c, int ch);  // reference search
+void Nullen_Click(State& s, int ch);                           // zero the channel
+void ce_Click(State& s, int ch);                               // clear the zero
+void ref_punkt_anfahrenClick(State& s, Controls& c, int ch);   // reference search
 void PeriodenlaengeExit(State& s, const Controls& c, int ch);  // focus leaves the edit
 void PeriodenlaengeKeyPress(State& s, const Controls& c, int ch, char16_t& Key);
 // What both of the last two do with the text in the channel's edit: take it

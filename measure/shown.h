@@ -25,12 +25,12 @@ enum class Showing {
 };
 
 struct ChannelShown {
-    Showing showing = Showing::Neutral;    // AnzeigeN
-    std::string text;                      // AnzeigeN's caption
-    std::optional<double> number;          // what a value text was made from; none for the others
-    int fontSize = 0;                      // AnzeigeN, in points
-    Colour colour = kStatusGreen;          // FehlerN, the status panel
-    std::string refCaption;                // ref_punkt_anfahrenN
+    Showing showing = Showing::Neutral;  // AnzeigeN
+    std::string text;                    // AnzeigeN's caption
+    std::optional<double> number;        // what a value text was made from; none for the others
+    int fontSize = 0;                    // AnzeigeN, in points
+    Colour colour = kStatusGreen;        // FehlerN, the status panel
+    std::string refCaption;              // ref_punkt_anfahrenN
     bool refEnabled = false;
 };
 

@@ -63,12 +63,12 @@ struct State {
     PerChannel<kSlots> Fehlersensor{};
 
     // Per-channel settings.
-    PerChannel<kChannels> Periodenlaenge_double{};  // period length
-    PerChannel<kChannels> Refverschiebung_double{}; // reference shift
-    PerChannel<kChannels> nullpunkt{};              // zero offset
+    PerChannel<kChannels> Periodenlaenge_double{};   // period length
+    PerChannel<kChannels> Refverschiebung_double{};  // reference shift
+    PerChannel<kChannels> nullpunkt{};               // zero offset
     PerChannel<kChannels, std::int32_t> Nachkommastellen{};
     PerChannel<kChannels, std::string> Zaehler_str{};  // value text last shown
-    PerChannel<kChannels> Zaehler_double{};           // the value it was made from
+    PerChannel<kChannels> Zaehler_double{};            // the value it was made from
 
     // True while the channel's working value is a bare reading that no
     // evaluation has scaled yet: set by every read, cleared when the

@@ -36,11 +36,10 @@ void ReadDevice(State& s, TickValues& t)
     auto& P = s.Periodensensorwert;
     auto& R = s.ref_angefahren;
     auto& F = s.Fehlersensor;
-    CallDevice(s, s.entry.sensorwert,
-                           &P[0], &P[1], &P[2], &P[3], &P[4], &P[5], &P[6], &P[7], &P[8], &P[9], &P[10], &P[11],
-                           &R[0], &R[1], &R[2], &R[3], &R[4], &R[5], &R[6], &R[7], &R[8], &R[9], &R[10], &R[11],
-                           &F[0], &F[1], &F[2], &F[3], &F[4], &F[5], &F[6], &F[7], &F[8], &F[9], &F[10], &F[11],
-                           &t.USB_Device_verbunden, &t.USB_Version_double, &t.PIDNummer, &s.Reserve4);
+    CallDevice(s, s.entry.sensorwert, &P[0], &P[1], &P[2], &P[3], &P[4], &P[5], &P[6], &P[7], &P[8], &P[9], &P[10],
+               &P[11], &R[0], &R[1], &R[2], &R[3], &R[4], &R[5], &R[6], &R[7], &R[8], &R[9], &R[10], &R[11], &F[0],
+               &F[1], &F[2], &F[3], &F[4], &F[5], &F[6], &F[7], &F[8], &F[9], &F[10], &F[11], &t.USB_Device_verbunden,
+               &t.USB_Version_double, &t.PIDNummer, &s.Reserve4);
 }
 
 // An unknown product id (0 and 65282 among them) keeps the model name and the
@@ -110,8 +109,7 @@ std::string VersionText(double USB_Version_double, const common::TFormatSettings
     return common::FloatToStr(major, settings) + (gt(minor, 9) ? "." : ".0") + common::FloatToStr(minor, settings);
 }
 
-std::string HeaderLine(const std::string& USB_Geraet, const std::string& USB_Version_str,
-                       const std::string& HexString)
+std::string HeaderLine(const std::string& USB_Geraet, const std::string& USB_Version_str, const std::string& HexString)
 {
     return USB_Geraet + ": USB Version " + USB_Version_str + " PID " + HexString;
 }

@@ -59,26 +59,26 @@ std::vector<std::uint8_t> IcoBytes()
     constexpr int n = ui::kIconSize;
     constexpr std::uint32_t header = 40, colour = n * n * 3, mask = n * n / 8;
     std::vector<std::uint8_t> out;
-    PutLE(out, 0, 2);                      // reserved
-    PutLE(out, 1, 2);                      // type: icon
-    PutLE(out, 1, 2);                      // one image
-    PutLE(out, n, 1);                      // width
-    PutLE(out, n, 1);                      // height
-    PutLE(out, 0, 1);                      // no palette
-    PutLE(out, 0, 1);                      // reserved
-    PutLE(out, 1, 2);                      // planes
-    PutLE(out, 24, 2);                     // bits per pixel
-    PutLE(out, header + colour + mask, 4); // size of the image
-    PutLE(out, 6 + 16, 4);                 // where it starts
+    PutLE(out, 0, 2);                       // reserved
+    PutLE(out, 1, 2);                       // type: icon
+    PutLE(out, 1, 2);                       // one image
+    PutLE(out, n, 1);                       // width
+    PutLE(out, n, 1);                       // height
+    PutLE(out, 0, 1);                       // no palette
+    PutLE(out, 0, 1);                       // reserved
+    PutLE(out, 1, 2);                       // planes
+    PutLE(out, 24, 2);                      // bits per pixel
+    PutLE(out, header + colour + mask, 4);  // size of the image
+    PutLE(out, 6 + 16, 4);                  // where it starts
     PutLE(out, header, 4);
-    PutLE(out, n, 4);                      // width
-    PutLE(out, 2 * n, 4);                  // colour and mask, stacked
-    PutLE(out, 1, 2);                      // planes
-    PutLE(out, 24, 2);                     // bits per pixel
-    PutLE(out, 0, 4);                      // uncompressed
+    PutLE(out, n, 4);      // width
+    PutLE(out, 2 * n, 4);  // colour and mask, stacked
+    PutLE(out, 1, 2);      // planes
+    PutLE(out, 24, 2);     // bits per pixel
+    PutLE(out, 0, 4);      // uncompressed
     PutLE(out, colour + mask, 4);
     for (int i = 0; i < 4; ++i)
-        PutLE(out, 0, 4);                  // resolution, palette: none
+        PutLE(out, 0, 4);  // resolution, palette: none
     for (int y = n - 1; y >= 0; --y)
         for (int x = 0; x < n; ++x) {
             const measure::Colour& c = PixelAt(x, y);

@@ -10,10 +10,7 @@ Deadlines::Deadlines(clocks::Clock clock, std::int64_t intervalNs)
 {
 }
 
-void Deadlines::sleep() const
-{
-    clock_.sleepUntil(start_ + offset());
-}
+void Deadlines::sleep() const { clock_.sleepUntil(start_ + offset()); }
 
 void Deadlines::next()
 {

@@ -38,10 +38,7 @@ void Say(const std::string& text)
     std::fflush(stderr);
 }
 
-std::string CurrentFailure()
-{
-    return common::FailureMessage(std::current_exception());
-}
+std::string CurrentFailure() { return common::FailureMessage(std::current_exception()); }
 
 // The settings the operator would type into the window, applied after the
 // defaults of activation.
@@ -157,9 +154,8 @@ private:
             }
             stats_.add(now);
             const double ms = static_cast<double>(now - start) / 1e6;
-            const reader::Record record =
-                reader::MakeRecord(stats_.made, ms, reader::UtcText(startUtc + (now - start) / 1'000'000), tick,
-                                 state_, o_.channels);
+            const reader::Record record = reader::MakeRecord(
+                stats_.made, ms, reader::UtcText(startUtc + (now - start) / 1'000'000), tick, state_, o_.channels);
             std::string why;
             if (!out_.write(text(record), why)) {
                 if (out_.readerGone())
@@ -176,9 +172,12 @@ private:
     std::string text(const reader::Record& r)
     {
         switch (format_) {
-        case reader::Format::Csv: return reader::CsvRow(r);
-        case reader::Format::Jsonl: return reader::JsonLine(r);
-        case reader::Format::Text: break;
+        case reader::Format::Csv:
+            return reader::CsvRow(r);
+        case reader::Format::Jsonl:
+            return reader::JsonLine(r);
+        case reader::Format::Text:
+            break;
         }
         std::string block = reader::TextBlock(r, terminal_, lastBlockLines_);
         lastBlockLines_ = reader::TextBlockLines(r);

@@ -101,8 +101,7 @@ bool ChannelList(const std::string& text, std::vector<int>& channels)
 bool Seconds(const std::string& text, double& seconds)
 {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(seconds) &&
-           seconds > 0;
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(seconds) && seconds > 0;
 }
 
 bool Period(const std::string& text, const common::TFormatSettings& settings, PeriodSetting& period, std::string& why)
@@ -127,8 +126,11 @@ struct Flag {
     std::string_view name;
     bool Options::*target;
 };
-constexpr Flag kFlags[] = {{"--help", &Options::help},   {"-h", &Options::help},       {"--version", &Options::version},
-                           {"--force", &Options::force}, {"--stats", &Options::stats}};
+constexpr Flag kFlags[] = {{"--help", &Options::help},
+                           {"-h", &Options::help},
+                           {"--version", &Options::version},
+                           {"--force", &Options::force},
+                           {"--stats", &Options::stats}};
 
 // The options that take a value, and how each takes it. A value it refuses
 // gives "NAME: EXPECTED, not 'VALUE'", unless the option has said why itself.
@@ -242,8 +244,8 @@ bool ParseOptions(const std::vector<std::string>& args, const common::TFormatSet
             inlineValue = name.substr(equals + 1);
             name.resize(equals);
         }
-        const auto flag = std::find_if(std::begin(kFlags), std::end(kFlags),
-                                       [&](const Flag& f) { return f.name == name; });
+        const auto flag =
+            std::find_if(std::begin(kFlags), std::end(kFlags), [&](const Flag& f) { return f.name == name; });
         if (flag != std::end(kFlags)) {
             if (inlineValue) {
                 why = name + " takes no value";

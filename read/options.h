@@ -20,9 +20,9 @@ struct PeriodSetting {
 struct Options {
     std::optional<Format> format;  // none: text on a terminal, else CSV
     int intervalMs = 10;
-    std::optional<int> decimals;          // decimal places of every channel
-    std::vector<PeriodSetting> periods;   // --period N=LENGTH, in the given order
-    std::optional<int> reference;         // channel 0..7 whose reference search starts
+    std::optional<int> decimals;                        // decimal places of every channel
+    std::vector<PeriodSetting> periods;                 // --period N=LENGTH, in the given order
+    std::optional<int> reference;                       // channel 0..7 whose reference search starts
     std::vector<int> channels{0, 1, 2, 3, 4, 5, 6, 7};  // shown, ascending
     std::optional<std::int64_t> count;
     std::optional<double> durationSeconds;

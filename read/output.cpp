@@ -45,7 +45,7 @@ int Output::open(const std::string& path, bool force, const std::string& csvHead
         name_ = path;
         if (!force && !csvHeader.empty() && !EmptyOrBeginsWith(path, csvHeader)) {
             why = path + ": holds other columns than these records (its first line is not this run's "
-                             "header); choose the same --channels, another file, or --force to start it anew";
+                         "header); choose the same --channels, another file, or --force to start it anew";
             return 2;
         }
         file_ = OpenFile(path, force ? "wb" : "ab");
@@ -80,10 +80,7 @@ bool Output::write(const std::string& text, std::string& why)
     return false;
 }
 
-bool Output::isTerminal() const
-{
-    return IsTerminal(file_);
-}
+bool Output::isTerminal() const { return IsTerminal(file_); }
 
 bool Output::close(std::string& why)
 {

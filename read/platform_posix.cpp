@@ -15,10 +15,7 @@ namespace {
 // What the signal's handler wakes; set once, before the handler is.
 clocks::Sleeper* stopSleeper = nullptr;
 
-extern "C" void OnStopSignal(int)
-{
-    stopSleeper->wake();
-}
+extern "C" void OnStopSignal(int) { stopSleeper->wake(); }
 
 }  // namespace
 
@@ -44,31 +41,16 @@ void CatchStopRequests(clocks::Sleeper& sleeper)
     signal(SIGPIPE, SIG_IGN);
 }
 
-bool StopRequested()
-{
-    return stopSleeper != nullptr && stopSleeper->woken();
-}
+bool StopRequested() { return stopSleeper != nullptr && stopSleeper->woken(); }
 
-bool TerminalTakesEscapes()
-{
-    return true;
-}
+bool TerminalTakesEscapes() { return true; }
 
 void StoppedCleanly() {}
 
-bool IsTerminal(std::FILE* stream)
-{
-    return isatty(fileno(stream)) == 1;
-}
+bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
-std::FILE* OpenFile(const std::string& path, const char* mode)
-{
-    return std::fopen(path.c_str(), mode);
-}
+std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
-bool PipeReaderGone(int error)
-{
-    return error == EPIPE;
-}
+bool PipeReaderGone(int error) { return error == EPIPE; }
 
 }  // namespace reader

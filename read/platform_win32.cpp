@@ -25,7 +25,7 @@ struct StopSignal {
     HANDLE out = INVALID_HANDLE_VALUE;   // the console's output, if standard output is one
     UINT outputCodePage = 0;             // as it was, to put back
     DWORD outputMode = 0;
-    bool escapes = true;                 // the console takes virtual terminal sequences
+    bool escapes = true;  // the console takes virtual terminal sequences
 };
 StopSignal stop;
 
@@ -84,15 +84,9 @@ void CatchStopRequests(clocks::Sleeper& sleeper)
     }
 }
 
-bool StopRequested()
-{
-    return stop.sleeper != nullptr && stop.sleeper->woken();
-}
+bool StopRequested() { return stop.sleeper != nullptr && stop.sleeper->woken(); }
 
-bool TerminalTakesEscapes()
-{
-    return stop.escapes;
-}
+bool TerminalTakesEscapes() { return stop.escapes; }
 
 // The console as the run found it, for whoever uses it next; then the
 // handler of a close may let Windows end the process.
@@ -109,10 +103,7 @@ void StoppedCleanly()
         SetEvent(stop.stopped);
 }
 
-bool IsTerminal(std::FILE* stream)
-{
-    return _isatty(_fileno(stream)) != 0;
-}
+bool IsTerminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 
 std::FILE* OpenFile(const std::string& path, const char* mode)
 {

@@ -142,9 +142,8 @@ std::string CsvHeader(const std::vector<int>& channels)
 
 std::string CsvRow(const Record& r)
 {
-    std::string line = std::to_string(r.seq) + "," + FixedText(r.ms, 3) + "," + r.utc + "," +
-                       NumberText(r.state) + "," + CsvField(r.model) + "," + CsvField(r.version) + "," +
-                       CsvField(r.header);
+    std::string line = std::to_string(r.seq) + "," + FixedText(r.ms, 3) + "," + r.utc + "," + NumberText(r.state) +
+                       "," + CsvField(r.model) + "," + CsvField(r.version) + "," + CsvField(r.header);
     for (const ChannelRecord& ch : r.channels) {
         line += "," + (ch.value ? NumberText(*ch.value) : std::string()) + "," + CsvField(ch.text) + "," +
                 (ch.ok ? "ok" : "error") + "," + CsvField(ch.error) + "," + CsvField(ch.ref);
@@ -169,10 +168,7 @@ std::string JsonLine(const Record& r)
     return line + "]}\n";
 }
 
-int TextBlockLines(const Record& r)
-{
-    return 1 + static_cast<int>(r.channels.size());
-}
+int TextBlockLines(const Record& r) { return 1 + static_cast<int>(r.channels.size()); }
 
 std::string TextBlock(const Record& r, bool terminal, int linesToRewrite)
 {

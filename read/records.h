@@ -22,13 +22,13 @@ struct ChannelRecord {
 };
 
 struct Record {
-    std::int64_t seq = 0;     // ticks made so far, this one included
-    double ms = 0.0;          // monotonic time since the start
-    std::string utc;          // wall-clock time, ISO 8601 with milliseconds
-    double state = 0.0;       // connection state of this tick's read
-    std::string model;        // the model the product id last named
-    std::string version;      // the USB version text of the header
-    std::string header;       // the header line as the window shows it
+    std::int64_t seq = 0;  // ticks made so far, this one included
+    double ms = 0.0;       // monotonic time since the start
+    std::string utc;       // wall-clock time, ISO 8601 with milliseconds
+    double state = 0.0;    // connection state of this tick's read
+    std::string model;     // the model the product id last named
+    std::string version;   // the USB version text of the header
+    std::string header;    // the header line as the window shows it
     std::vector<ChannelRecord> channels;
 };
 

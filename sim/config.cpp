@@ -15,15 +15,13 @@ namespace {
 // value of its kind.
 
 // A whole number in [low, high], decimal digits only (no sign for low >= 0).
-bool ParseWhole(std::string_view text, long long low, long long high, double& out,
-                std::string& why)
+bool ParseWhole(std::string_view text, long long low, long long high, double& out, std::string& why)
 {
     long long value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc{} || ptr != end || value < low || value > high) {
-        why = "'" + std::string(text) + "' is not a whole number from " + WholeText(low) + " to " +
-              WholeText(high);
+        why = "'" + std::string(text) + "' is not a whole number from " + WholeText(low) + " to " + WholeText(high);
         return false;
     }
     out = static_cast<double>(value);
@@ -36,10 +34,8 @@ bool ParseReal(std::string_view text, double low, double high, double& out, std:
     double value = 0.0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value) || value < low ||
-        value > high) {
-        why = "'" + std::string(text) + "' is not a number from " + NumberText(low) + " to " +
-              NumberText(high);
+    if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value) || value < low || value > high) {
+        why = "'" + std::string(text) + "' is not a number from " + NumberText(low) + " to " + NumberText(high);
         return false;
     }
     out = value;
@@ -66,8 +62,7 @@ bool ParseCycle(std::string_view text, double& first, double& second, std::strin
         why = "'" + std::string(text) + "' is not a cycle SECONDS/SECONDS";
         return false;
     }
-    return ParsePhase(text.substr(0, slash), first, why) &&
-           ParsePhase(text.substr(slash + 1), second, why);
+    return ParsePhase(text.substr(0, slash), first, why) && ParsePhase(text.substr(slash + 1), second, why);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,12 +119,10 @@ bool SetConnection(Config& config, Context context, std::string_view value, std:
         connection.state = 0.0;
     } else if (value.starts_with(kCycle)) {
         connection.kind = Connection::Kind::Cycle;
-        if (!ParseCycle(value.substr(kCycle.size()), connection.onSeconds,
-                        connection.offSeconds, why))
+        if (!ParseCycle(value.substr(kCycle.size()), connection.onSeconds, connection.offSeconds, why))
             return false;
     } else if (!ParseWhole(value, 0, 255, connection.state, why)) {
-        why = "'" + std::string(value) +
-              "' is not plugged, unplugged, cycle:ON/OFF or a state 0..255";
+        why = "'" + std::string(value) + "' is not plugged, unplugged, cycle:ON/OFF or a state 0..255";
         return false;
     }
     config.connection = connection;
@@ -202,10 +195,9 @@ struct Key {
 };
 
 constexpr Key kKeys[] = {
-    {"pid", false, SetProductId},      {"usb", false, SetUsbVersion},
-    {"conn", false, SetConnection},    {"ref", false, SetReferenceSeconds},
-    {"ctl", false, SetControl},        {"err", true, SetError},
-    {"motion", true, SetMotion},       {"speed", true, SetSpeed},
+    {"pid", false, SetProductId},        {"usb", false, SetUsbVersion}, {"conn", false, SetConnection},
+    {"ref", false, SetReferenceSeconds}, {"ctl", false, SetControl},    {"err", true, SetError},
+    {"motion", true, SetMotion},         {"speed", true, SetSpeed},
 };
 
 // Splits "err3" into "err" and slot index 2; "err" into "err" and -1.
@@ -250,17 +242,17 @@ std::vector<std::string_view> SplitWords(std::string_view text, std::string_view
 
 struct Verb {
     std::string_view name;
-    int arguments;            // words after the verb
-    bool firstIsSlot;         // first argument is a slot 1..12 or "all"
-    std::string_view key;     // key of the item
-    std::string_view value;   // fixed value, or empty: the last argument
+    int arguments;           // words after the verb
+    bool firstIsSlot;        // first argument is a slot 1..12 or "all"
+    std::string_view key;    // key of the item
+    std::string_view value;  // fixed value, or empty: the last argument
 };
 
 constexpr Verb kVerbs[] = {
-    {"plug", 0, false, "conn", "plugged"},  {"unplug", 0, false, "conn", "unplugged"},
-    {"state", 1, false, "conn", ""},        {"pid", 1, false, "pid", ""},
-    {"usb", 1, false, "usb", ""},           {"err", 2, true, "err", ""},
-    {"stop", 1, true, "motion", "still"},   {"move", 2, true, "motion", ""},
+    {"plug", 0, false, "conn", "plugged"}, {"unplug", 0, false, "conn", "unplugged"},
+    {"state", 1, false, "conn", ""},       {"pid", 1, false, "pid", ""},
+    {"usb", 1, false, "usb", ""},          {"err", 2, true, "err", ""},
+    {"stop", 1, true, "motion", "still"},  {"move", 2, true, "motion", ""},
     {"speed", 2, true, "speed", ""},
 };
 
@@ -278,10 +270,14 @@ Config DefaultConfig()
 std::string_view MotionName(Motion motion)
 {
     switch (motion) {
-    case Motion::Still: return "still";
-    case Motion::Sine: return "sine";
-    case Motion::Ramp: return "ramp";
-    case Motion::Walk: return "walk";
+    case Motion::Still:
+        return "still";
+    case Motion::Sine:
+        return "sine";
+    case Motion::Ramp:
+        return "ramp";
+    case Motion::Walk:
+        return "walk";
     }
     return "?";
 }
@@ -340,8 +336,7 @@ bool CommandToItems(std::string_view command, std::string& items, std::string& w
         if (words[0] != verb.name)
             continue;
         if (static_cast<int>(words.size()) != verb.arguments + 1) {
-            why = "'" + std::string(verb.name) + "' takes " + WholeText(verb.arguments) +
-                  " argument(s)";
+            why = "'" + std::string(verb.name) + "' takes " + WholeText(verb.arguments) + " argument(s)";
             return false;
         }
         std::string_view slot;

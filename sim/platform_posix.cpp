@@ -13,15 +13,9 @@ namespace sim::platform {
 
 namespace {
 
-std::string ErrnoText(int error)
-{
-    return std::strerror(error);
-}
+std::string ErrnoText(int error) { return std::strerror(error); }
 
-int Descriptor(File file)
-{
-    return static_cast<int>(file);
-}
+int Descriptor(File file) { return static_cast<int>(file); }
 
 // A folder only this user can write to: a real folder (not a link to one),
 // owned by us, with no rights for group or others.
@@ -53,10 +47,7 @@ void WriteAll(int fd, std::string_view text)
 
 }  // namespace
 
-void WriteStderr(std::string_view text)
-{
-    WriteAll(STDERR_FILENO, text);
-}
+void WriteStderr(std::string_view text) { WriteAll(STDERR_FILENO, text); }
 
 std::string Environment(const char* name)
 {
@@ -64,10 +55,7 @@ std::string Environment(const char* name)
     return value != nullptr ? value : "";
 }
 
-std::uint64_t ProcessId()
-{
-    return static_cast<std::uint64_t>(::getpid());
-}
+std::uint64_t ProcessId() { return static_cast<std::uint64_t>(::getpid()); }
 
 File OpenLog(const std::string& path, std::string& why)
 {
@@ -77,10 +65,7 @@ File OpenLog(const std::string& path, std::string& why)
     return fd;
 }
 
-void Append(File file, std::string_view text)
-{
-    WriteAll(Descriptor(file), text);
-}
+void Append(File file, std::string_view text) { WriteAll(Descriptor(file), text); }
 
 // $XDG_RUNTIME_DIR when it is an absolute path; else /tmp/quellvanz-<uid>,
 // created with mode 0700 and checked to be ours.
@@ -99,10 +84,7 @@ bool ControlFolder(std::string& folder, std::string& why)
     return IsPrivateFolder(folder, why);
 }
 
-std::string JoinPath(const std::string& folder, std::string_view name)
-{
-    return folder + "/" + std::string(name);
-}
+std::string JoinPath(const std::string& folder, std::string_view name) { return folder + "/" + std::string(name); }
 
 File CreateControlFile(const std::string& path, FileIdentity& identity, std::string& why)
 {
@@ -115,8 +97,7 @@ File CreateControlFile(const std::string& path, FileIdentity& identity, std::str
         return kNoFile;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 ||
-        info.st_uid != ::geteuid()) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1 || info.st_uid != ::geteuid()) {
         ::close(fd);
         why = path + " is not a plain file of this user";
         return kNoFile;

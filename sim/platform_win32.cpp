@@ -25,8 +25,7 @@ std::string Narrow(std::wstring_view text)
     const int size =
         WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr, nullptr);
     return narrow;
 }
 
@@ -34,9 +33,9 @@ std::string Narrow(std::wstring_view text)
 std::string ErrorText(DWORD error)
 {
     wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string message = length > 0 ? Narrow(std::wstring_view(text, length)) : std::string();
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
@@ -44,15 +43,9 @@ std::string ErrorText(DWORD error)
     return message + (message.empty() ? "" : " ") + "(error " + WholeText(error) + ")";
 }
 
-HANDLE Handle(File file)
-{
-    return reinterpret_cast<HANDLE>(file);
-}
+HANDLE Handle(File file) { return reinterpret_cast<HANDLE>(file); }
 
-File FromHandle(HANDLE handle)
-{
-    return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<File>(handle);
-}
+File FromHandle(HANDLE handle) { return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<File>(handle); }
 
 // C:\..., \\server\share\... or \\?\...: not relative to any current folder.
 bool IsAbsolute(std::wstring_view path)
@@ -125,17 +118,14 @@ std::string Environment(const char* name)
     return Narrow(value);
 }
 
-std::uint64_t ProcessId()
-{
-    return GetCurrentProcessId();
-}
+std::uint64_t ProcessId() { return GetCurrentProcessId(); }
 
 File OpenLog(const std::string& path, std::string& why)
 {
     // Append access only: every write goes to the end, in one piece.
-    const HANDLE file = CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(Widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         why = ErrorText(GetLastError());
     return FromHandle(file);
@@ -179,10 +169,7 @@ bool ControlFolder(std::string& folder, std::string& why)
     return true;
 }
 
-std::string JoinPath(const std::string& folder, std::string_view name)
-{
-    return folder + "\\" + std::string(name);
-}
+std::string JoinPath(const std::string& folder, std::string_view name) { return folder + "\\" + std::string(name); }
 
 File CreateControlFile(const std::string& path, FileIdentity& identity, std::string& why)
 {
@@ -214,12 +201,11 @@ File CreateControlFile(const std::string& path, FileIdentity& identity, std::str
         CloseHandle(file);
         return kNoFile;
     }
-    identity = FileIdentity{info.dwVolumeSerialNumber,
-                            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    identity = FileIdentity{info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
     // Kept open for reading only: a writer that shares no write access with
     // others (cmd's >> does not) can then still append.
-    const HANDLE reader = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE reader = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     CloseHandle(file);
     if (reader == INVALID_HANDLE_VALUE || !SameIdentity(reader, identity)) {
         why = path + ": changed while it was opened";

@@ -21,10 +21,7 @@ struct Library {
     std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
 
     // Seconds since the library was loaded, from a clock that never jumps.
-    double Now() const
-    {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count();
-    }
+    double Now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - origin).count(); }
 };
 
 Library& TheLibrary()
@@ -48,14 +45,12 @@ QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double
     }
 }
 
-QV_EXPORT void QV_CALL sensorwert(
-    double* P1, double* P2, double* P3, double* P4, double* P5, double* P6, double* P7,
-    double* P8, double* P9, double* P10, double* P11, double* P12,
-    double* R1, double* R2, double* R3, double* R4, double* R5, double* R6, double* R7,
-    double* R8, double* R9, double* R10, double* R11, double* R12,
-    double* F1, double* F2, double* F3, double* F4, double* F5, double* F6, double* F7,
-    double* F8, double* F9, double* F10, double* F11, double* F12,
-    double* Verbunden, double* USB_Version, double* PID, double* Reserve)
+QV_EXPORT void QV_CALL sensorwert(double* P1, double* P2, double* P3, double* P4, double* P5, double* P6, double* P7,
+                                  double* P8, double* P9, double* P10, double* P11, double* P12, double* R1, double* R2,
+                                  double* R3, double* R4, double* R5, double* R6, double* R7, double* R8, double* R9,
+                                  double* R10, double* R11, double* R12, double* F1, double* F2, double* F3, double* F4,
+                                  double* F5, double* F6, double* F7, double* F8, double* F9, double* F10, double* F11,
+                                  double* F12, double* Verbunden, double* USB_Version, double* PID, double* Reserve)
 {
     sim::Readout out;  // all 0: what a failed read reports
     try {

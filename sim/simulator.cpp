@@ -66,14 +66,10 @@ double WalkPosition(const Profile& p, double position, double step, std::mt19937
     std::normal_distribution<double> noise(0.0, 1.0);
     const double pull = (p.centre - position) * step / p.period;
     const double jitter = 0.5 * p.amplitude * std::sqrt(step / p.period) * noise(random);
-    return std::clamp(position + pull + jitter, p.centre - 2.0 * p.amplitude,
-                      p.centre + 2.0 * p.amplitude);
+    return std::clamp(position + pull + jitter, p.centre - 2.0 * p.amplitude, p.centre + 2.0 * p.amplitude);
 }
 
-bool IsConnected(double state)
-{
-    return state == 1.0 || state == 4.0;
-}
+bool IsConnected(double state) { return state == 1.0 || state == 4.0; }
 
 }  // namespace
 
@@ -96,8 +92,8 @@ void Simulator::Install(double now)
     }
     references_ = {};
     OpenControl();
-    Log(now, "install config=\"" + platform::Environment("QUELLVANZ_SIM") + "\" control=" +
-                 (control_.IsOpen() ? control_.Path() : std::string("off")));
+    Log(now, "install config=\"" + platform::Environment("QUELLVANZ_SIM") +
+                 "\" control=" + (control_.IsOpen() ? control_.Path() : std::string("off")));
 }
 
 Readout Simulator::Read(double now)
@@ -137,8 +133,8 @@ void Simulator::Close(double now)
 void Simulator::StartReference(double now, double channel)
 {
     OpenLogOnce();
-    const bool valid = installed_ && TrackConnection(ConnectionState(now)) && channel >= 1.0 &&
-                       channel <= kSlots && channel == std::floor(channel);
+    const bool valid = installed_ && TrackConnection(ConnectionState(now)) && channel >= 1.0 && channel <= kSlots &&
+                       channel == std::floor(channel);
     Log(now, "Ref_punkt_anfahren " + NumberText(channel) + (valid ? "" : " ignored"));
     if (!valid)
         return;
@@ -160,10 +156,7 @@ void Simulator::OpenLogOnce()
     log_.Open(platform::Environment("QUELLVANZ_SIM_LOG"));
 }
 
-void Simulator::Log(double now, const std::string& text)
-{
-    log_.Line(now, text);
-}
+void Simulator::Log(double now, const std::string& text) { log_.Line(now, text); }
 
 // QUELLVANZ_SIM, or the defaults. A bad text is refused as a whole: running
 // with half of what was asked for would mislead more than the defaults.

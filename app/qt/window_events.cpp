@@ -8,9 +8,7 @@ namespace app {
 void BindWindowEvents(ui::TForm1& form, measure::State& state)
 {
     form.OnActivate = [&form, &state] {
-        FormActivate(state, form, [](const std::string& text) {
-            ui::ShowErrorMessage(QString::fromStdString(text));
-        });
+        FormActivate(state, form, [](const std::string& text) { ui::ShowErrorMessage(QString::fromStdString(text)); });
     };
     form.OnClose = [&state] { FormClose(state); };
 }

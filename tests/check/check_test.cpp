@@ -179,18 +179,15 @@ TEST(QuellvanzCheck, SimulatorFoundAsTheProgramFindsItPassesEveryCheck)
 }
 
 struct Fault {
-    const char* name;        // the library's folder
-    const char* options;     // besides --calls
+    const char* name;     // the library's folder
+    const char* options;  // besides --calls
     int exitStatus;
     // The rows that must not pass: title, verdict and a part of the figure
     // that names the fault. Every other row passes or is skipped.
     std::map<std::string, Row> named;
 };
 
-void PrintTo(const Fault& fault, std::ostream* os)
-{
-    *os << fault.name;
-}
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.name; }
 
 // Whether a row's figure holds the part that names the fault.
 bool NamesFault(const std::string& figure, const std::string& expected)
@@ -200,8 +197,7 @@ bool NamesFault(const std::string& figure, const std::string& expected)
 #if defined(_WIN32) && !defined(_WIN64)
     const std::size_t crash = expected.find(kCrash);
     if (crash != std::string::npos) {
-        const std::string underQemu =
-            std::string(expected).replace(crash, std::string(kCrash).size(), kCrashUnderQemu);
+        const std::string underQemu = std::string(expected).replace(crash, std::string(kCrash).size(), kCrashUnderQemu);
         return figure.find(underQemu) != std::string::npos;
     }
 #endif
@@ -234,6 +230,7 @@ TEST_P(FaultyLibrary, IsCaughtAndNamed)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     OneFaultEach, FaultyLibrary,
     ::testing::Values(
@@ -261,6 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
               {{kMessagesTitle, kMessagesApply ? Row{"warn", "dispatched by sensorwert in 20 of 20 calls (first: call 1)"}
                                                : Row{"skip", "not applicable: window messages are Windows only"}}}}),
     [](const ::testing::TestParamInfo<Fault>& param) { return std::string(param.param.name); });
+// clang-format on
 
 // The late writer's figure names the two references it wrote, and no other.
 TEST(QuellvanzCheck, LateWritesAreNamedByTheirReferences)

@@ -59,10 +59,7 @@ DWORD WINAPI WriterThread(void*)
     return 0;
 }
 
-void StartWriter()
-{
-    writer = CreateThread(nullptr, 0, WriterThread, nullptr, 0, nullptr);
-}
+void StartWriter() { writer = CreateThread(nullptr, 0, WriterThread, nullptr, 0, nullptr); }
 
 void JoinWriter()
 {
@@ -75,10 +72,7 @@ void JoinWriter()
 #else
 std::thread writer;
 
-void StartWriter()
-{
-    writer = std::thread(WriteLate);
-}
+void StartWriter() { writer = std::thread(WriteLate); }
 
 void JoinWriter()
 {
@@ -159,7 +153,7 @@ QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double
 
 QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 
-QV_EXPORT void QV_CALL USBClose(void)
+    QV_EXPORT void QV_CALL USBClose(void)
 {
 #ifdef FAULT_late_writer
     JoinWriter();

@@ -112,8 +112,8 @@ TEST(DecimalToExtended, MidpointsOfNormalNumbersRoundToEven)
     for (int round = 0; round < 300; ++round) {
         const std::uint64_t m = random() | (std::uint64_t{1} << 63);
         // Mostly moderate exponents, some near both ends of the range.
-        const int e = round % 10 == 0 ? static_cast<int>(random() % 32000) - 16445
-                                      : static_cast<int>(random() % 400) - 200;
+        const int e =
+            round % 10 == 0 ? static_cast<int>(random() % 32000) - 16445 : static_cast<int>(random() % 400) - 200;
         if (m == UINT64_MAX)
             continue;  // m + 1 would need a 65th bit
         std::string digits;

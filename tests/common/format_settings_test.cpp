@@ -27,22 +27,26 @@ namespace fs = std::filesystem;
 // locales the machine has installed.
 class LocaleEnvironment : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         dir_ = fs::temp_directory_path() / ("velmorix-locales-" + std::to_string(getpid()));
         velmorix_test::CompileLocales(dir_, {"de_DE", "fr_FR", "ps_AF", "en_US"});
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         setenv("LOCPATH", dir_.c_str(), 1);
         unsetenv("LC_ALL");
         unsetenv("LC_NUMERIC");
         unsetenv("LANG");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         unsetenv("LOCPATH");
         unsetenv("LC_ALL");
         unsetenv("LC_NUMERIC");
@@ -50,7 +54,8 @@ protected:
     }
 
     // Skips the test when localedef could not build the locale here.
-    void requireLocale(const std::string& name) {
+    void requireLocale(const std::string& name)
+    {
         if (!velmorix_test::LocaleCompiled(dir_, name))
             GTEST_SKIP() << "locale " << name << " could not be compiled";
     }
@@ -60,7 +65,8 @@ protected:
     common::TFormatSettings settings;
 };
 
-TEST_F(LocaleEnvironment, GermanGivesDecimalComma) {
+TEST_F(LocaleEnvironment, GermanGivesDecimalComma)
+{
     requireLocale("de_DE.UTF-8");
     setenv("LANG", "de_DE.UTF-8", 1);
     settings = common::GetFormatSettings();
@@ -70,7 +76,8 @@ TEST_F(LocaleEnvironment, GermanGivesDecimalComma) {
     EXPECT_EQ(common::StrToFloat("12,5", settings), 12.5);
 }
 
-TEST_F(LocaleEnvironment, LcNumericOverridesLangAndLcAllOverridesBoth) {
+TEST_F(LocaleEnvironment, LcNumericOverridesLangAndLcAllOverridesBoth)
+{
     requireLocale("de_DE.UTF-8");
     requireLocale("en_US.UTF-8");
     setenv("LANG", "en_US.UTF-8", 1);
@@ -84,21 +91,24 @@ TEST_F(LocaleEnvironment, LcNumericOverridesLangAndLcAllOverridesBoth) {
 }
 
 // Separators beyond ASCII are decoded from UTF-8 to one character.
-TEST_F(LocaleEnvironment, MultiByteSeparators) {
+TEST_F(LocaleEnvironment, MultiByteSeparators)
+{
     requireLocale("ps_AF.UTF-8");
     requireLocale("fr_FR.UTF-8");
     setenv("LC_ALL", "ps_AF.UTF-8", 1);
     settings = common::GetFormatSettings();
     EXPECT_EQ(settings.DecimalSeparator, U'\u066B');
     EXPECT_EQ(settings.ThousandSeparator, U'\u066C');
-    EXPECT_EQ(common::FloatToStrF(1.5, 18, 2, settings), "1\u066B" "50");
+    EXPECT_EQ(common::FloatToStrF(1.5, 18, 2, settings), "1\u066B"
+                                                         "50");
     setenv("LC_ALL", "fr_FR.UTF-8", 1);
     settings = common::GetFormatSettings();
     EXPECT_EQ(settings.DecimalSeparator, U',');
     EXPECT_EQ(settings.ThousandSeparator, U'\u202F');
 }
 
-TEST_F(LocaleEnvironment, CUnknownOrMissingLocaleGivesPoint) {
+TEST_F(LocaleEnvironment, CUnknownOrMissingLocaleGivesPoint)
+{
     for (const char* name : {"C", "POSIX", "xx_NOWHERE.UTF-8"}) {
         setenv("LC_ALL", name, 1);
         settings = common::GetFormatSettings();
@@ -112,7 +122,8 @@ TEST_F(LocaleEnvironment, CUnknownOrMissingLocaleGivesPoint) {
 
 // The global locale may be anything (the toolkit sets it); neither reading the
 // settings nor the number texts change or follow it.
-TEST_F(LocaleEnvironment, GlobalLocaleIsNeitherChangedNorUsed) {
+TEST_F(LocaleEnvironment, GlobalLocaleIsNeitherChangedNorUsed)
+{
     requireLocale("de_DE.UTF-8");
     requireLocale("en_US.UTF-8");
     setenv("LC_ALL", "de_DE.UTF-8", 1);

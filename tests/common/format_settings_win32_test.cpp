@@ -16,22 +16,26 @@ namespace {
 // operator does in the regional settings, and puts the old ones back.
 class RegionalSettings : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         decimal_ = get(LOCALE_SDECIMAL);
         thousands_ = get(LOCALE_STHOUSAND);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal_.c_str());
         SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousands_.c_str());
         std::setlocale(LC_ALL, "C");
     }
 
-    static std::wstring get(LCTYPE type) {
+    static std::wstring get(LCTYPE type)
+    {
         wchar_t text[16] = {};
         GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text, 16);
         return text;
     }
-    static void set(const wchar_t* decimal, const wchar_t* thousands) {
+    static void set(const wchar_t* decimal, const wchar_t* thousands)
+    {
         ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, decimal));
         ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, thousands));
         ASSERT_EQ(get(LOCALE_SDECIMAL), decimal);
@@ -42,7 +46,8 @@ protected:
     std::wstring decimal_, thousands_;
 };
 
-TEST_F(RegionalSettings, DecimalCommaAndPoint) {
+TEST_F(RegionalSettings, DecimalCommaAndPoint)
+{
     set(L",", L".");
     settings = common::GetFormatSettings();
     EXPECT_EQ(settings.DecimalSeparator, U',');
@@ -58,12 +63,14 @@ TEST_F(RegionalSettings, DecimalCommaAndPoint) {
 
 // The first character of a longer symbol, decoded from UTF-16: one unit, or
 // a surrogate pair that stands for one character.
-TEST_F(RegionalSettings, FirstCharacterOfTheSymbol) {
+TEST_F(RegionalSettings, FirstCharacterOfTheSymbol)
+{
     set(L"\u066B", L"\u066C");
     settings = common::GetFormatSettings();
     EXPECT_EQ(settings.DecimalSeparator, U'\u066B');
     EXPECT_EQ(settings.ThousandSeparator, U'\u066C');
-    EXPECT_EQ(common::FloatToStrF(1.5, 18, 2, settings), "1\u066B" "50");
+    EXPECT_EQ(common::FloatToStrF(1.5, 18, 2, settings), "1\u066B"
+                                                         "50");
 
     set(L"::", L" ");
     settings = common::GetFormatSettings();
@@ -77,7 +84,8 @@ TEST_F(RegionalSettings, FirstCharacterOfTheSymbol) {
 
 // The C runtime's locale may be anything (a library may set it); the
 // settings and the texts follow the user's regional settings only.
-TEST_F(RegionalSettings, CRuntimeLocaleIsNotUsed) {
+TEST_F(RegionalSettings, CRuntimeLocaleIsNotUsed)
+{
     set(L".", L",");
     if (std::setlocale(LC_ALL, "German_Germany.1252") == nullptr)
         GTEST_SKIP() << "no German C runtime locale here";

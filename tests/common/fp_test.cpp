@@ -22,7 +22,8 @@ const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The failure message of a call, or "" when it returns normally.
-std::string failureOf(const std::function<void()>& call) {
+std::string failureOf(const std::function<void()>& call)
+{
     try {
         call();
     } catch (const common::Failure& f) {
@@ -32,7 +33,8 @@ std::string failureOf(const std::function<void()>& call) {
 }
 
 // An x87 signalling NaN: integer bit set, quiet bit clear, payload non-zero.
-Extended signallingExtended() {
+Extended signallingExtended()
+{
     const std::uint64_t mantissa = (std::uint64_t{1} << 63) | 1;
     const std::uint16_t exponent = 0x7FFF;
     Extended x = 0;
@@ -43,14 +45,16 @@ Extended signallingExtended() {
     return x;
 }
 
-double signallingDouble() {
+double signallingDouble()
+{
     const std::uint64_t bits = 0x7FF0000000000001;
     double d = 0;
     std::memcpy(&d, &bits, sizeof d);
     return d;
 }
 
-TEST(Store, RoundsToDoubleAtTheOverflowEdge) {
+TEST(Store, RoundsToDoubleAtTheOverflowEdge)
+{
     // DBL_MAX is 0x1.fffffffffffffp1023 (53 one bits). Halfway between it and
     // 2^1024 (a 54th one bit) a tie goes to the even 2^1024: overflow. Just
     // below, the 64-bit mantissa holds 53 ones, a zero and ten ones.
@@ -67,7 +71,8 @@ TEST(Store, RoundsToDoubleAtTheOverflowEdge) {
     EXPECT_EQ(failureOf([] { fp::store(LDBL_MAX); }), common::kOverflow);
 }
 
-TEST(Store, TinyInfiniteAndNaNPassSilently) {
+TEST(Store, TinyInfiniteAndNaNPassSilently)
+{
     EXPECT_EQ(fp::store(1e-400L), 0.0);
     EXPECT_TRUE(std::signbit(fp::store(-1e-400L)));
     EXPECT_EQ(fp::store(4e-324L), 5e-324);
@@ -76,7 +81,8 @@ TEST(Store, TinyInfiniteAndNaNPassSilently) {
     EXPECT_TRUE(std::isnan(fp::store(kNaN)));
 }
 
-TEST(Arithmetic, IntermediatesKeepA64BitMantissa) {
+TEST(Arithmetic, IntermediatesKeepA64BitMantissa)
+{
     // 1e16 + 1 needs 54 bits: lost in a double, kept in the intermediate.
     EXPECT_EQ(fp::store(fp::sub(fp::add(1e16, 1), 1e16)), 1.0);
     // 2^53 + 1 is exact in the intermediate and a tie when stored: to even.
@@ -85,7 +91,8 @@ TEST(Arithmetic, IntermediatesKeepA64BitMantissa) {
     EXPECT_EQ(fp::store(fp::div(fp::mul(DBL_MAX, 2), 4)), DBL_MAX / 2);
 }
 
-TEST(Arithmetic, InvalidOperations) {
+TEST(Arithmetic, InvalidOperations)
+{
     EXPECT_EQ(failureOf([] { fp::add(kInf, -kInf); }), common::kInvalidOp);
     EXPECT_EQ(failureOf([] { fp::sub(kInf, kInf); }), common::kInvalidOp);
     EXPECT_EQ(failureOf([] { fp::mul(0.0, kInf); }), common::kInvalidOp);
@@ -98,7 +105,8 @@ TEST(Arithmetic, InvalidOperations) {
     EXPECT_EQ(failureOf([] { fp::load(signallingDouble()); }), common::kInvalidOp);
 }
 
-TEST(Arithmetic, DivisionByZero) {
+TEST(Arithmetic, DivisionByZero)
+{
     EXPECT_EQ(failureOf([] { fp::div(1.0, 0.0); }), common::kZeroDivide);
     EXPECT_EQ(failureOf([] { fp::div(-1e-300, -0.0); }), common::kZeroDivide);
     // An infinite dividend is no division by zero.
@@ -106,7 +114,8 @@ TEST(Arithmetic, DivisionByZero) {
     EXPECT_EQ(fp::div(-kInf, 0.0), -kInf);
 }
 
-TEST(Arithmetic, OverflowOfTheExtendedRange) {
+TEST(Arithmetic, OverflowOfTheExtendedRange)
+{
     EXPECT_EQ(failureOf([] { fp::mul(LDBL_MAX, 2); }), common::kOverflow);
     EXPECT_EQ(failureOf([] { fp::add(LDBL_MAX, LDBL_MAX); }), common::kOverflow);
     EXPECT_EQ(failureOf([] { fp::div(LDBL_MAX, 0.5); }), common::kOverflow);
@@ -116,7 +125,8 @@ TEST(Arithmetic, OverflowOfTheExtendedRange) {
     EXPECT_EQ(fp::mul(LDBL_MIN, LDBL_MIN), 0);
 }
 
-TEST(Arithmetic, QuietNaNPassesThrough) {
+TEST(Arithmetic, QuietNaNPassesThrough)
+{
     EXPECT_TRUE(std::isnan(fp::add(kNaN, 1)));
     EXPECT_TRUE(std::isnan(fp::sub(kInf, kNaN)));
     EXPECT_TRUE(std::isnan(fp::mul(kNaN, 0.0)));
@@ -126,7 +136,8 @@ TEST(Arithmetic, QuietNaNPassesThrough) {
     EXPECT_EQ(fp::load(-0.1), static_cast<Extended>(-0.1));
 }
 
-TEST(Comparison, NaNOperandIsInvalid) {
+TEST(Comparison, NaNOperandIsInvalid)
+{
     for (double nan : {kNaN, -kNaN, signallingDouble()}) {
         EXPECT_EQ(failureOf([&] { fp::eq(nan, 0); }), common::kInvalidOp);
         EXPECT_EQ(failureOf([&] { fp::eq(2, nan); }), common::kInvalidOp);
@@ -136,7 +147,8 @@ TEST(Comparison, NaNOperandIsInvalid) {
     }
 }
 
-TEST(Comparison, OrdersNumbers) {
+TEST(Comparison, OrdersNumbers)
+{
     EXPECT_TRUE(fp::eq(2, 2.0));
     EXPECT_FALSE(fp::eq(2, 2.0000000000000004));
     EXPECT_TRUE(fp::eq(0.0, -0.0));
@@ -154,7 +166,8 @@ const fp::ControlWords kAtStart = fp::GetControlWords();
 // A process may start with the x87 at 53 bits (the Windows default for
 // programs of other compilers; a library may set it too): the start-up call
 // gives the rules their 64-bit intermediates back.
-TEST(ControlWords, StartUpPutsTheRulesPrecisionInForce) {
+TEST(ControlWords, StartUpPutsTheRulesPrecisionInForce)
+{
     std::printf("control words at process start: x87 %#06x, MXCSR %#06x\n", kAtStart.x87, kAtStart.mxcsr);
     fp::SetControlWords(fp::ControlWords{0x027F, 0x1F80});
     // 1e16 + 1 needs 54 bits: at 53 the intermediate loses the 1.
@@ -170,7 +183,8 @@ TEST(ControlWords, StartUpPutsTheRulesPrecisionInForce) {
 // Rounding toward zero in both units, exceptions unmasked, flush-to-zero:
 // all gone after the start-up call. 1/10 rounds up to the nearest double,
 // so toward zero it would come out one step smaller.
-TEST(ControlWords, StartUpUndoesForeignRoundingAndMasks) {
+TEST(ControlWords, StartUpUndoesForeignRoundingAndMasks)
+{
     fp::SetControlWords(fp::ControlWords{0x0E7A, 0xFD40});
     fp::UseProgramControlWords();
     EXPECT_EQ(fp::store(fp::div(1, 10)), 0.1);

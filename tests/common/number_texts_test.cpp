@@ -31,7 +31,8 @@ struct GeneralCase {
 
 class GeneralText : public testing::TestWithParam<std::tuple<GeneralCase, char32_t>> {};
 
-TEST_P(GeneralText, MatchesTable) {
+TEST_P(GeneralText, MatchesTable)
+{
     const auto& [c, sep] = GetParam();
     const common::TFormatSettings settings = SettingsWith(sep);
     EXPECT_EQ(FloatToStr(c.value, settings), withSeparator(c.text, ',', sep)) << "value " << c.value;
@@ -83,7 +84,8 @@ struct FixedCase {
 
 class FixedText : public testing::TestWithParam<std::tuple<FixedCase, char32_t>> {};
 
-TEST_P(FixedText, MatchesTable) {
+TEST_P(FixedText, MatchesTable)
+{
     const auto& [c, sep] = GetParam();
     const common::TFormatSettings settings = SettingsWith(sep);
     EXPECT_EQ(FloatToStrF(c.value, 18, c.digits, settings), withSeparator(c.text, ',', sep))
@@ -147,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Table, FixedText,
 // Every number of decimals for one value: 12.3456 is 12.3455999999999992...
 // at 18 digits, so the text rounds up at 5 to 14 decimals and shows the
 // binary error from 15 on.
-TEST(FixedTextDigits, EveryNumberOfDecimals) {
+TEST(FixedTextDigits, EveryNumberOfDecimals)
+{
     const common::TFormatSettings settings = SettingsWith(U',');
     const char* const expected[19] = {
         "12",
@@ -175,7 +178,8 @@ TEST(FixedTextDigits, EveryNumberOfDecimals) {
 }
 
 // A small negative value keeps its sign only once a non-zero digit shows.
-TEST(FixedTextDigits, SmallNegativeValue) {
+TEST(FixedTextDigits, SmallNegativeValue)
+{
     const common::TFormatSettings settings = SettingsWith(U'.');
     EXPECT_EQ(FloatToStrF(-0.0004, 18, 0, settings), "0");
     EXPECT_EQ(FloatToStrF(-0.0004, 18, 3, settings), "0.000");
@@ -192,7 +196,8 @@ struct HexCase {
 
 class HexText : public testing::TestWithParam<HexCase> {};
 
-TEST_P(HexText, MatchesTable) {
+TEST_P(HexText, MatchesTable)
+{
     const HexCase& c = GetParam();
     EXPECT_EQ(common::IntToHex(c.value, c.digits), c.text);
 }
@@ -211,22 +216,25 @@ struct RoundCase {
 
 class RoundValue : public testing::TestWithParam<RoundCase> {};
 
-TEST_P(RoundValue, ToNearestHalfToEven) {
+TEST_P(RoundValue, ToNearestHalfToEven)
+{
     const RoundCase& c = GetParam();
     EXPECT_EQ(common::Round(c.value), c.result) << "value " << c.value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RoundValue,
-    testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2}, RoundCase{3.5, 4}, RoundCase{-0.5, 0},
-                    RoundCase{-1.5, -2}, RoundCase{-2.5, -2}, RoundCase{2.4999999999999996, 2},
-                    // The largest double below 0.5: adding 0.5 and flooring would give 1.
-                    RoundCase{0.49999999999999994, 0}, RoundCase{-0.49999999999999994, 0},
-                    RoundCase{1.0000000000000002, 1}, RoundCase{4503599627370497.0, 4503599627370497},
-                    RoundCase{-9223372036854775808.0, std::numeric_limits<std::int64_t>::min()},
-                    RoundCase{9223372036854774784.0, 9223372036854774784}));
+INSTANTIATE_TEST_SUITE_P(Table, RoundValue,
+                         testing::Values(RoundCase{0.5, 0}, RoundCase{1.5, 2}, RoundCase{2.5, 2}, RoundCase{3.5, 4},
+                                         RoundCase{-0.5, 0}, RoundCase{-1.5, -2}, RoundCase{-2.5, -2},
+                                         RoundCase{2.4999999999999996, 2},
+                                         // The largest double below 0.5: adding 0.5 and flooring would give 1.
+                                         RoundCase{0.49999999999999994, 0}, RoundCase{-0.49999999999999994, 0},
+                                         RoundCase{1.0000000000000002, 1},
+                                         RoundCase{4503599627370497.0, 4503599627370497},
+                                         RoundCase{-9223372036854775808.0, std::numeric_limits<std::int64_t>::min()},
+                                         RoundCase{9223372036854774784.0, 9223372036854774784}));
 
-TEST(RoundValue, OutsideInt64OrNaNIsInvalid) {
+TEST(RoundValue, OutsideInt64OrNaNIsInvalid)
+{
     for (double v : {9223372036854775808.0, -9223372036854777856.0, 1e300, kInf, -kInf, kNaN}) {
         try {
             (void)common::Round(v);
@@ -237,7 +245,8 @@ TEST(RoundValue, OutsideInt64OrNaNIsInvalid) {
     }
 }
 
-TEST(IntFrac, TowardZero) {
+TEST(IntFrac, TowardZero)
+{
     EXPECT_EQ(common::Int(2.7), 2.0);
     EXPECT_EQ(common::Int(-2.7), -2.0);
     EXPECT_EQ(common::Frac(2.75), 0.75);
@@ -250,7 +259,8 @@ TEST(IntFrac, TowardZero) {
 }
 
 // inf - inf inside Frac is an invalid operation.
-TEST(IntFrac, FracOfInfinityIsInvalid) {
+TEST(IntFrac, FracOfInfinityIsInvalid)
+{
     try {
         (void)common::Frac(kInf);
         ADD_FAILURE() << "no failure";

@@ -19,7 +19,8 @@ namespace velmorix_test {
 
 // The C library's conversion of a plain number text ([-]digits.digits e[-]digits)
 // to the nearest extended value.
-inline long double libraryStrtold(const std::string& plain, char** end) {
+inline long double libraryStrtold(const std::string& plain, char** end)
+{
 #ifdef _WIN32
     return strtold(plain.c_str(), end);
 #else
@@ -28,7 +29,8 @@ inline long double libraryStrtold(const std::string& plain, char** end) {
 #endif
 }
 
-inline std::string regexEscape(const std::string& s) {
+inline std::string regexEscape(const std::string& s)
+{
     std::string out;
     for (char c : s) {
         if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
@@ -41,7 +43,8 @@ inline std::string regexEscape(const std::string& s) {
 // The value of a text under the given decimal separator, or nothing when the
 // text is not a number or lies beyond the extended range. Meant for texts of
 // modest length (std::regex recurses per character).
-inline std::optional<long double> referenceDecode(const std::string& text, char32_t separator) {
+inline std::optional<long double> referenceDecode(const std::string& text, char32_t separator)
+{
     static char32_t builtFor = 0;
     static std::regex syntax;
     if (builtFor != separator) {
@@ -58,11 +61,11 @@ inline std::optional<long double> referenceDecode(const std::string& text, char3
     // zeros removed, at most three digits, or four whose first three are < 500.
     std::string exponent = m[6].str();
     exponent.erase(0, exponent.find_first_not_of('0') == std::string::npos ? exponent.size()
-                                                                            : exponent.find_first_not_of('0'));
+                                                                           : exponent.find_first_not_of('0'));
     if (exponent.size() > 4 || (exponent.size() == 4 && std::stoi(exponent.substr(0, 3)) >= 500))
         return std::nullopt;
-    const std::string plain = m[1].str() + (m[2].length() ? m[2].str() : "0") + "." + m[4].str() + "e" +
-                              m[5].str() + (exponent.empty() ? "0" : exponent);
+    const std::string plain = m[1].str() + (m[2].length() ? m[2].str() : "0") + "." + m[4].str() + "e" + m[5].str() +
+                              (exponent.empty() ? "0" : exponent);
     char* end = nullptr;
     const long double v = libraryStrtold(plain, &end);
     if (*end != '\0' || std::isinf(v))

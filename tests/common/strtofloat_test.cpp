@@ -25,12 +25,11 @@ using velmorix_test::withSeparator;
 // In the tables '#' stands for the decimal separator of the case's settings.
 constexpr char kSep = '#';
 
-std::string conversionError(const std::string& text) {
-    return "'" + text + "' ist kein gültiger Gleitkommawert";
-}
+std::string conversionError(const std::string& text) { return "'" + text + "' ist kein gültiger Gleitkommawert"; }
 
 // The failure message of StrToFloat, or "" when it returns a value.
-std::string failureOf(const std::string& text, const common::TFormatSettings& settings) {
+std::string failureOf(const std::string& text, const common::TFormatSettings& settings)
+{
     try {
         (void)StrToFloat(text, settings);
     } catch (const common::Failure& f) {
@@ -49,7 +48,8 @@ struct ValidCase {
 
 class ValidText : public testing::TestWithParam<std::tuple<ValidCase, char32_t>> {};
 
-TEST_P(ValidText, ConvertsToValue) {
+TEST_P(ValidText, ConvertsToValue)
+{
     const auto& [c, sep] = GetParam();
     const common::TFormatSettings settings = SettingsWith(sep);
     const std::string text = withSeparator(c.text, kSep, sep);
@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ValidText,
                          testing::Combine(testing::ValuesIn(kValidCases), testing::ValuesIn(kSeparators)));
 
 // Written with another separator, each of these texts that uses one is no number.
-TEST(ValidTextOtherSeparator, IsInvalid) {
+TEST(ValidTextOtherSeparator, IsInvalid)
+{
     for (char32_t sep : kSeparators) {
         const common::TFormatSettings settings = SettingsWith(sep);
         for (const ValidCase& c : kValidCases) {
@@ -129,7 +130,8 @@ struct FailingCase {
 
 class FailingText : public testing::TestWithParam<std::tuple<FailingCase, char32_t>> {};
 
-TEST_P(FailingText, RaisesExactMessage) {
+TEST_P(FailingText, RaisesExactMessage)
+{
     const auto& [c, sep] = GetParam();
     const common::TFormatSettings settings = SettingsWith(sep);
     const std::string text = withSeparator(c.text, kSep, sep);
@@ -159,7 +161,9 @@ const FailingCase kFailingCases[] = {
     {"\t1", false},
     {"1\t", false},
     {"1\n", false},
+    // clang-format off
     {"\xc2\xa0" "1", false},
+    // clang-format on
     {"1x", false},
     {"x1", false},
     {"0x10", false},
@@ -195,7 +199,8 @@ const FailingCase kFailingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, FailingText,
                          testing::Combine(testing::ValuesIn(kFailingCases), testing::ValuesIn(kSeparators)));
 
-TEST(ThousandSeparator, NeverAccepted) {
+TEST(ThousandSeparator, NeverAccepted)
+{
     {
         common::TFormatSettings settings = SettingsWith(U',');
         settings.ThousandSeparator = U'.';
@@ -209,7 +214,8 @@ TEST(ThousandSeparator, NeverAccepted) {
     }
 }
 
-TEST(TextToExtended, KeepsTheExtendedValue) {
+TEST(TextToExtended, KeepsTheExtendedValue)
+{
     const common::TFormatSettings settings = SettingsWith(U',');
     long double v = 0;
     ASSERT_TRUE(common::TextToExtended("0,1", v, settings));
@@ -228,7 +234,8 @@ TEST(TextToExtended, KeepsTheExtendedValue) {
 
 // Random texts built from the syntax must convert to the value that the
 // generator's own plain form gives.
-TEST(Randomized, ValidTextsAgreeWithPlainDecoding) {
+TEST(Randomized, ValidTextsAgreeWithPlainDecoding)
+{
     std::mt19937 rng(20240611);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto digits = [&](int count) {
@@ -284,10 +291,13 @@ TEST(Randomized, ValidTextsAgreeWithPlainDecoding) {
 // Random garbage from the characters that matter never crashes, fails only
 // with one of the two messages, and is accepted exactly when the separate
 // decoding accepts it, with the same value.
-TEST(Randomized, GarbageAgreesWithReferenceDecoding) {
+TEST(Randomized, GarbageAgreesWithReferenceDecoding)
+{
     std::mt19937 rng(7);
+    // clang-format off
     const std::string alphabet[] = {" ", "+", "-", "0", "1", "5", "9", ".", ",", "e", "E",
                                     "\t", "x", "\xd9\xab", "\xd9", "\xab", std::string(1, '\0')};
+    // clang-format on
     const std::size_t alphabetSize = sizeof alphabet / sizeof alphabet[0];
     std::uniform_int_distribution<std::size_t> letter(0, alphabetSize - 1);
     std::uniform_int_distribution<int> length(0, 12);

@@ -42,18 +42,20 @@ TEST(Description, TabChainFollowsTheTabPositionsNotTheChannelOrder)
     for (const std::string& name : Names(ui::TabChain()))
         if (name.rfind("ref_punkt_anfahren", 0) != 0)
             withoutReference.push_back(name);
+    // clang-format off
     const std::vector<std::string> documented{
         "Nullen_1", "ce_1", "Nullen_2", "ce_2", "Nullen_3", "ce_3", "Nullen_4", "ce_4",
         "Periodenlaenge1", "Periodenlaenge8", "Periodenlaenge7", "Periodenlaenge6",
         "Periodenlaenge5", "Periodenlaenge4", "Periodenlaenge3", "Periodenlaenge2",
         "ce_8", "Nullen_8", "ce_7", "Nullen_7", "ce_6", "Nullen_6", "ce_5", "Nullen_5"};
+    // clang-format on
     EXPECT_EQ(withoutReference, documented);
 
     const std::vector<std::string> chain = Names(ui::TabChain());
     const std::vector<std::string> start(chain.begin(), chain.begin() + 9);
     EXPECT_EQ(start, (std::vector<std::string>{"ref_punkt_anfahren1", "Nullen_1", "ce_1", "Nullen_2", "ce_2",
-                                               "ref_punkt_anfahren2", "ref_punkt_anfahren3",
-                                               "ref_punkt_anfahren4", "Nullen_3"}));
+                                               "ref_punkt_anfahren2", "ref_punkt_anfahren3", "ref_punkt_anfahren4",
+                                               "Nullen_3"}));
     EXPECT_EQ(chain.back(), "ref_punkt_anfahren5");
 }
 
@@ -101,14 +103,22 @@ struct Placed {
 TEST(Description, ControlsSitWhereTheFormPutsThem)
 {
     const Placed places[] = {
-        {"Panel12", 37, 15, 643, 60},         {"Panel1", 29, 566, 440, 45},
-        {"Nullen_1", 29, 85, 70, 23},         {"ce_1", 111, 85, 30, 23},
-        {"Fehler1", 198, 83, 25, 25},         {"ref_punkt_anfahren1", 547, 85, 141, 23},
-        {"Nullen_4", 29, 220, 70, 23},        {"Fehler5", 198, 263, 25, 25},
-        {"ref_punkt_anfahren3", 547, 176, 141, 22}, {"ref_punkt_anfahren7", 547, 356, 141, 22},
-        {"ref_punkt_anfahren8", 547, 398, 141, 24}, {"ce_8", 111, 400, 30, 23},
-        {"Periodenlaenge1", 142, 15, 30, 20}, {"Periodenlaenge3", 215, 15, 31, 20},
-        {"Periodenlaenge8", 400, 15, 31, 20}, {"USB_DEVICE", 29, 530, 85, 18},
+        {"Panel12", 37, 15, 643, 60},
+        {"Panel1", 29, 566, 440, 45},
+        {"Nullen_1", 29, 85, 70, 23},
+        {"ce_1", 111, 85, 30, 23},
+        {"Fehler1", 198, 83, 25, 25},
+        {"ref_punkt_anfahren1", 547, 85, 141, 23},
+        {"Nullen_4", 29, 220, 70, 23},
+        {"Fehler5", 198, 263, 25, 25},
+        {"ref_punkt_anfahren3", 547, 176, 141, 22},
+        {"ref_punkt_anfahren7", 547, 356, 141, 22},
+        {"ref_punkt_anfahren8", 547, 398, 141, 24},
+        {"ce_8", 111, 400, 30, 23},
+        {"Periodenlaenge1", 142, 15, 30, 20},
+        {"Periodenlaenge3", 215, 15, 31, 20},
+        {"Periodenlaenge8", 400, 15, 31, 20},
+        {"USB_DEVICE", 29, 530, 85, 18},
     };
     for (const Placed& p : places) {
         const ui::Control& c = ui::ControlNamed(p.name);

@@ -27,11 +27,9 @@ TEST_P(ErrorBoxTextCase, FullStopOnlyAfterCharactersAboveIt)
 INSTANTIATE_TEST_SUITE_P(
     Messages, ErrorBoxTextCase,
     ::testing::Values(Case{"'x' ist kein gültiger Gleitkommawert", "'x' ist kein gültiger Gleitkommawert."},
-                      Case{"Gleitkommaüberlauf", "Gleitkommaüberlauf."},
-                      Case{"schon.", "schon."},
-                      Case{"Achtung!", "Achtung!"},       // '!' lies below '.'
-                      Case{"Wert 5", "Wert 5."},
-                      Case{"Ende mit ä", "Ende mit ä."},  // a character beyond ASCII
+                      Case{"Gleitkommaüberlauf", "Gleitkommaüberlauf."}, Case{"schon.", "schon."},
+                      Case{"Achtung!", "Achtung!"},                                  // '!' lies below '.'
+                      Case{"Wert 5", "Wert 5."}, Case{"Ende mit ä", "Ende mit ä."},  // a character beyond ASCII
                       Case{"", ""}));
 
 class TitleCase : public ::testing::TestWithParam<Case> {};
@@ -41,17 +39,14 @@ TEST_P(TitleCase, NameCutAtFirstDotRestLowerCase)
     EXPECT_EQ(ui::ApplicationTitle(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, TitleCase,
-    ::testing::Values(Case{"/opt/x/velmorix-demo", "velmorix-demo"},
-                      Case{"C:/a.b/VELMORIX.Demo.exe", "Velmorix"},
-                      Case{"C:\\Programme\\Velmorix\\VELMORIX-DEMO.EXE", "Velmorix-demo"},
-                      Case{"/bin/Readout2", "Readout2"},
-                      Case{"Z:\\ÄRGER.exe", "Ärger"},
-                      Case{"Z:\\MESSGERÄT.exe", "Messgerät"},
-                      Case{"C:\\Messungen\\ŁÓDŹ.exe", "Łódź"},  // beyond Latin-1
-                      Case{"Z:\\ДЕМО.exe", "Демо"},
-                      Case{"velmorix-demo.exe", "velmorix-demo"}));
+INSTANTIATE_TEST_SUITE_P(Paths, TitleCase,
+                         ::testing::Values(Case{"/opt/x/velmorix-demo", "velmorix-demo"},
+                                           Case{"C:/a.b/VELMORIX.Demo.exe", "Velmorix"},
+                                           Case{"C:\\Programme\\Velmorix\\VELMORIX-DEMO.EXE", "Velmorix-demo"},
+                                           Case{"/bin/Readout2", "Readout2"}, Case{"Z:\\ÄRGER.exe", "Ärger"},
+                                           Case{"Z:\\MESSGERÄT.exe", "Messgerät"},
+                                           Case{"C:\\Messungen\\ŁÓDŹ.exe", "Łódź"},  // beyond Latin-1
+                                           Case{"Z:\\ДЕМО.exe", "Демо"}, Case{"velmorix-demo.exe", "velmorix-demo"}));
 
 TEST(FailureMessage, TheFailuresOwnTextOrAGermanWordForTheRest)
 {

@@ -19,15 +19,9 @@ void Change(std::uint16_t x87, std::uint32_t mxcsr)
     _mm_setcsr(mxcsr);
 }
 
-__attribute__((constructor)) void ChangeAtLoad()
-{
-    Change(kFpLibraryX87AtLoad, kFpLibraryMxcsrAtLoad);
-}
+__attribute__((constructor)) void ChangeAtLoad() { Change(kFpLibraryX87AtLoad, kFpLibraryMxcsrAtLoad); }
 
-void ChangeInCall()
-{
-    Change(kFpLibraryX87InCall, kFpLibraryMxcsrInCall);
-}
+void ChangeInCall() { Change(kFpLibraryX87InCall, kFpLibraryMxcsrInCall); }
 
 void Sensorwert(device::SensorwertRefs out)
 {
@@ -39,17 +33,7 @@ void Sensorwert(device::SensorwertRefs out)
 }  // namespace
 
 extern "C" {
-QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double*, double*)
-{
-    ChangeInCall();
-}
-QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
-QV_EXPORT void QV_CALL USBClose(void)
-{
-    ChangeInCall();
-}
-QV_EXPORT void QV_CALL Ref_punkt_anfahren(double)
-{
-    ChangeInCall();
-}
+QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double*, double*) { ChangeInCall(); }
+QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert) QV_EXPORT void QV_CALL USBClose(void) { ChangeInCall(); }
+QV_EXPORT void QV_CALL Ref_punkt_anfahren(double) { ChangeInCall(); }
 }

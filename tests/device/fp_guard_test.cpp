@@ -22,8 +22,8 @@ testing::AssertionResult Same(const fp::ControlWords& expected, const fp::Contro
     if (expected.x87 == actual.x87 && expected.mxcsr == actual.mxcsr)
         return testing::AssertionSuccess();
     char text[160];
-    std::snprintf(text, sizeof text, "x87 %#06x, MXCSR %#06x; expected x87 %#06x, MXCSR %#06x",
-                  actual.x87, actual.mxcsr, expected.x87, expected.mxcsr);
+    std::snprintf(text, sizeof text, "x87 %#06x, MXCSR %#06x; expected x87 %#06x, MXCSR %#06x", actual.x87,
+                  actual.mxcsr, expected.x87, expected.mxcsr);
     return testing::AssertionFailure() << text;
 }
 
@@ -94,11 +94,10 @@ TEST_F(FpGuard, EveryEntryPointCalledUnderTheGuardKeepsThem)
 
     double v[40] = {};
     double* p = v;
-    device::CallEntryPoint(entry<qv_sensorwert_fn>("sensorwert"), p, p + 1, p + 2, p + 3, p + 4, p + 5, p + 6,
-                           p + 7, p + 8, p + 9, p + 10, p + 11, p + 12, p + 13, p + 14, p + 15, p + 16, p + 17,
-                           p + 18, p + 19, p + 20, p + 21, p + 22, p + 23, p + 24, p + 25, p + 26, p + 27,
-                           p + 28, p + 29, p + 30, p + 31, p + 32, p + 33, p + 34, p + 35, p + 36, p + 37,
-                           p + 38, p + 39);
+    device::CallEntryPoint(entry<qv_sensorwert_fn>("sensorwert"), p, p + 1, p + 2, p + 3, p + 4, p + 5, p + 6, p + 7,
+                           p + 8, p + 9, p + 10, p + 11, p + 12, p + 13, p + 14, p + 15, p + 16, p + 17, p + 18, p + 19,
+                           p + 20, p + 21, p + 22, p + 23, p + 24, p + 25, p + 26, p + 27, p + 28, p + 29, p + 30,
+                           p + 31, p + 32, p + 33, p + 34, p + 35, p + 36, p + 37, p + 38, p + 39);
     EXPECT_TRUE(Same(before, fp::GetControlWords())) << "sensorwert";
     EXPECT_EQ(v[0], 1500.0);
     EXPECT_EQ(v[36], 1.0);

@@ -29,7 +29,6 @@ static void Sensorwert(device::SensorwertRefs) {}
 
 extern "C" {
 QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double*, double*) {}
-QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
-QV_EXPORT void QV_CALL USBClose(void) {}
+QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert) QV_EXPORT void QV_CALL USBClose(void) {}
 QV_EXPORT void QV_CALL Ref_punkt_anfahren(double) {}
 }

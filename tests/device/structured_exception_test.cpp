@@ -68,10 +68,10 @@ protected:
     void sensorwert()
     {
         double* p = values_;
-        device::CallEntryPoint(sensorwert_, p, p + 1, p + 2, p + 3, p + 4, p + 5, p + 6, p + 7, p + 8, p + 9,
-                               p + 10, p + 11, p + 12, p + 13, p + 14, p + 15, p + 16, p + 17, p + 18, p + 19,
-                               p + 20, p + 21, p + 22, p + 23, p + 24, p + 25, p + 26, p + 27, p + 28, p + 29,
-                               p + 30, p + 31, p + 32, p + 33, p + 34, p + 35, p + 36, p + 37, p + 38, p + 39);
+        device::CallEntryPoint(sensorwert_, p, p + 1, p + 2, p + 3, p + 4, p + 5, p + 6, p + 7, p + 8, p + 9, p + 10,
+                               p + 11, p + 12, p + 13, p + 14, p + 15, p + 16, p + 17, p + 18, p + 19, p + 20, p + 21,
+                               p + 22, p + 23, p + 24, p + 25, p + 26, p + 27, p + 28, p + 29, p + 30, p + 31, p + 32,
+                               p + 33, p + 34, p + 35, p + 36, p + 37, p + 38, p + 39);
     }
     void USBClose() { device::CallEntryPoint(USBClose_); }
 
@@ -158,10 +158,7 @@ TEST_F(StructuredException, EveryFaultIsCaughtAgain)
 
 // A C++ exception from an entry point (a double inside the program) goes on
 // as it is, through the handler's frame.
-void QV_CALL ThrowingClose()
-{
-    throw common::Failure("aus dem Gerät");
-}
+void QV_CALL ThrowingClose() { throw common::Failure("aus dem Gerät"); }
 
 TEST_F(StructuredException, CppExceptionGoesOnUnchanged)
 {
@@ -196,9 +193,9 @@ TEST(StructuredExceptionText, NamesFromTheRecord)
         caught.address = here;
         caught.mxcsrKnown = c.mxcsrKnown;
         caught.mxcsr = c.mxcsr;
-        EXPECT_EQ(device::ExceptionText(caught, here),
-                  c.name + " bei Adresse " + Hex(reinterpret_cast<std::uintptr_t>(here)) + " in Modul '" +
-                      "device_structured_exception_test.exe'")
+        EXPECT_EQ(device::ExceptionText(caught, here), c.name + " bei Adresse " +
+                                                           Hex(reinterpret_cast<std::uintptr_t>(here)) + " in Modul '" +
+                                                           "device_structured_exception_test.exe'")
             << std::hex << c.code;
     }
     device::CaughtException nowhere;
@@ -207,9 +204,8 @@ TEST(StructuredExceptionText, NamesFromTheRecord)
     nowhere.parameters = 2;
     nowhere.information[0] = 0;
     nowhere.information[1] = 0x20;
-    EXPECT_EQ(device::ExceptionText(nowhere, nullptr),
-              "Zugriffsverletzung bei Adresse " + Hex(0x20) + " außerhalb jedes Moduls. Lesen von Adresse " +
-                  Hex(0x20));
+    EXPECT_EQ(device::ExceptionText(nowhere, nullptr), "Zugriffsverletzung bei Adresse " + Hex(0x20) +
+                                                           " außerhalb jedes Moduls. Lesen von Adresse " + Hex(0x20));
 }
 
 }  // namespace

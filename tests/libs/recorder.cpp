@@ -103,13 +103,11 @@ void FaultIfSet(const char* entryPoint, int nth)
     if (found == recorder().faults.end() || found->second.nth != nth)
         return;
     switch (found->second.kind) {
-    case RecorderFault::AccessViolation:
-    {
+    case RecorderFault::AccessViolation: {
         // Through a variable, so that the compiler cannot see the address.
         volatile std::uintptr_t address = kRecorderFaultAddress;
         *reinterpret_cast<volatile int*>(address) = 1;
-    }
-        break;
+    } break;
     case RecorderFault::Raise:
         RaiseException(kRecorderExceptionCode, 0, 0, nullptr);
         break;
@@ -177,8 +175,7 @@ void Sensorwert(device::SensorwertRefs out)
 extern "C" {
 
 #ifndef RECORDER_WITHOUT_INSTALL
-QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double*, double*, double*, double*,
-                               double*)
+QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double*, double*, double*, double*, double*)
 {
     Recorder& r = recorder();
     {
@@ -193,7 +190,7 @@ QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double*, double
 
 QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 
-QV_EXPORT void QV_CALL USBClose(void)
+    QV_EXPORT void QV_CALL USBClose(void)
 {
     Recorder& r = recorder();
     {
@@ -212,37 +209,33 @@ QV_EXPORT void QV_CALL Ref_punkt_anfahren(double Kanal)
     call.runInside();
 }
 
-QV_EXPORT void recorder_reset(void)
-{
-    recorder() = Recorder{};
-}
+QV_EXPORT void recorder_reset(void) { recorder() = Recorder{}; }
 
 QV_EXPORT void recorder_set_values(const double* values)
 {
     std::memcpy(recorder().values, values, sizeof recorder().values);
 }
 
-QV_EXPORT void recorder_set_delay_ms(int ms)
-{
-    recorder().delayMs = ms;
-}
+QV_EXPORT void recorder_set_delay_ms(int ms) { recorder().delayMs = ms; }
 
 QV_EXPORT int recorder_count(const char* entryPoint)
 {
     const Recorder& r = recorder();
     const std::string name = entryPoint;
-    if (name == "install") return r.installs;
-    if (name == "sensorwert") return r.reads;
-    if (name == "USBClose") return r.closes;
-    if (name == "Ref_punkt_anfahren") return static_cast<int>(r.refChannels.size());
-    if (name == "sensorwert after USBClose") return r.readsAfterClose;
+    if (name == "install")
+        return r.installs;
+    if (name == "sensorwert")
+        return r.reads;
+    if (name == "USBClose")
+        return r.closes;
+    if (name == "Ref_punkt_anfahren")
+        return static_cast<int>(r.refChannels.size());
+    if (name == "sensorwert after USBClose")
+        return r.readsAfterClose;
     return -1;
 }
 
-QV_EXPORT const char* recorder_calls(void)
-{
-    return recorder().calls.c_str();
-}
+QV_EXPORT const char* recorder_calls(void) { return recorder().calls.c_str(); }
 
 QV_EXPORT void recorder_set_inside(const char* entryPoint, int nth, void (*inside)(void*), void* context)
 {
@@ -256,14 +249,8 @@ QV_EXPORT void recorder_set_fault(const char* entryPoint, int nth, int kind)
 }
 #endif
 
-QV_EXPORT double recorder_install_arg(int i)
-{
-    return recorder().installArgs[i];
-}
+QV_EXPORT double recorder_install_arg(int i) { return recorder().installArgs[i]; }
 
-QV_EXPORT double recorder_ref_channel(int i)
-{
-    return recorder().refChannels.at(static_cast<std::size_t>(i));
-}
+QV_EXPORT double recorder_ref_channel(int i) { return recorder().refChannels.at(static_cast<std::size_t>(i)); }
 
 }  // extern "C"

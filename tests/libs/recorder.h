@@ -46,8 +46,8 @@ public:
     // its values written.
     void runInside(const char* entryPoint, int nth, void (*inside)(void*), void* context)
     {
-        library_.get<void (*)(const char*, int, void (*)(void*), void*)>("recorder_set_inside")(
-            entryPoint, nth, inside, context);
+        library_.get<void (*)(const char*, int, void (*)(void*), void*)>("recorder_set_inside")(entryPoint, nth, inside,
+                                                                                                context);
     }
 
 #ifdef _WIN32
@@ -101,9 +101,21 @@ struct Reading {
         v[38] = pid;
         return *this;
     }
-    Reading& value(int ch, double reading) { v[ch] = reading; return *this; }
-    Reading& ref(int ch, double status) { v[12 + ch] = status; return *this; }
-    Reading& code(int ch, double error) { v[24 + ch] = error; return *this; }
+    Reading& value(int ch, double reading)
+    {
+        v[ch] = reading;
+        return *this;
+    }
+    Reading& ref(int ch, double status)
+    {
+        v[12 + ch] = status;
+        return *this;
+    }
+    Reading& code(int ch, double error)
+    {
+        v[24 + ch] = error;
+        return *this;
+    }
 };
 
 #endif

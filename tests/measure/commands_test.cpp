@@ -52,42 +52,41 @@ TEST_P(Zero, MovesTheOffsetByWhatTheLastTickLeft)
         EXPECT_EQ(s.nullpunkt[ch], 0.0) << "channel " << ch + 1;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LastTick, Zero,
-    ::testing::Values(
-        // Shown 1.5 + 0.25: the new offset is minus the scaled reading.
-        ZeroCase{"ValueShown", [](FakeDevice& d, State&) { d.reading[0] = 1500; }, -1.5},
-        ZeroCase{"NegativeValueShown", [](FakeDevice& d, State&) { d.reading[0] = -2000; }, 2.0},
-        // No offset in the working value: the offset moves by the scaled reading.
-        ZeroCase{"ErrorShown",
-                 [](FakeDevice& d, State&) {
-                     d.reading[0] = 1500;
-                     d.code[0] = 2;
-                 },
-                 -1.25},
-        ZeroCase{"ChannelUntouched",
-                 [](FakeDevice& d, State&) {
-                     d.reading[0] = 1500;
-                     d.code[0] = 1;
-                 },
-                 -1.25},
-        // The bare reading 1500 after a disconnected tick is never subtracted.
-        ZeroCase{"Disconnected",
-                 [](FakeDevice& d, State&) {
-                     d.reading[0] = 1500;
-                     d.connection = 0;
-                 },
-                 0.25},
-        ZeroCase{"LibraryUnbound",
-                 [](FakeDevice&, State& st) {
-                     st.DLL = false;
-                     st.entry = {};
-                 },
-                 0.25},
-        ZeroCase{"ExactlyZeroShown", [](FakeDevice& d, State&) { d.reading[0] = -250; }, 0.25},
-        ZeroCase{"NaNShown", [](FakeDevice& d, State&) { d.reading[0] = kNaN; }, 0.25,
-                 common::kInvalidOp}),
-    [](const ::testing::TestParamInfo<ZeroCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(LastTick, Zero,
+                         ::testing::Values(
+                             // Shown 1.5 + 0.25: the new offset is minus the scaled reading.
+                             ZeroCase{"ValueShown", [](FakeDevice& d, State&) { d.reading[0] = 1500; }, -1.5},
+                             ZeroCase{"NegativeValueShown", [](FakeDevice& d, State&) { d.reading[0] = -2000; }, 2.0},
+                             // No offset in the working value: the offset moves by the scaled reading.
+                             ZeroCase{"ErrorShown",
+                                      [](FakeDevice& d, State&) {
+                                          d.reading[0] = 1500;
+                                          d.code[0] = 2;
+                                      },
+                                      -1.25},
+                             ZeroCase{"ChannelUntouched",
+                                      [](FakeDevice& d, State&) {
+                                          d.reading[0] = 1500;
+                                          d.code[0] = 1;
+                                      },
+                                      -1.25},
+                             // The bare reading 1500 after a disconnected tick is never subtracted.
+                             ZeroCase{"Disconnected",
+                                      [](FakeDevice& d, State&) {
+                                          d.reading[0] = 1500;
+                                          d.connection = 0;
+                                      },
+                                      0.25},
+                             ZeroCase{"LibraryUnbound",
+                                      [](FakeDevice&, State& st) {
+                                          st.DLL = false;
+                                          st.entry = {};
+                                      },
+                                      0.25},
+                             ZeroCase{"ExactlyZeroShown", [](FakeDevice& d, State&) { d.reading[0] = -250; }, 0.25},
+                             ZeroCase{"NaNShown", [](FakeDevice& d, State&) { d.reading[0] = kNaN; }, 0.25,
+                                      common::kInvalidOp}),
+                         [](const ::testing::TestParamInfo<ZeroCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Commands, ZeroOfMinusZeroLeavesTheOffset)
 {
@@ -212,10 +211,9 @@ TEST_P(ReferenceCommand, ClearsStartsTheSearchAndSetsTheCaption)
         EXPECT_TRUE(device.refSearches.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Library, ReferenceCommand, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                             return std::string(p.param ? "Bound" : "Unbound");
-                         });
+INSTANTIATE_TEST_SUITE_P(Library, ReferenceCommand, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& p) {
+    return std::string(p.param ? "Bound" : "Unbound");
+});
 
 TEST_F(Commands, NextTickReplacesTheReferenceCaptionOnlyForKnownStatuses)
 {
@@ -276,18 +274,16 @@ TEST_P(PeriodEntry, StoresTheTypedLength)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeriodEntry,
-    ::testing::Values(
-        PeriodCase{"EnterValid", "2,5", 13, 2.5, 0},
-        PeriodCase{"ExitValid", "2,5", 0, 2.5, 0},
-        PeriodCase{"EnterBlanksAndSign", "  -0,001e1 ", 13, -0.01, 0},
-        PeriodCase{"EnterZero", "0", 13, 0.0, 0},
-        PeriodCase{"OtherKeyDoesNothing", "2,5", u'a', 1.0, u'a'},
-        PeriodCase{"OtherKeyWithInvalidText", "x", u'7', 1.0, u'7'},
-        PeriodCase{"EnterFullStopUnderDecimalComma", "2.5", 13, 1.0, 13,
-                   "'2.5' ist kein gültiger Gleitkommawert"},
-        PeriodCase{"ExitEmpty", "", 0, 1.0, 0, "'' ist kein gültiger Gleitkommawert"},
-        PeriodCase{"EnterOverflow", "1e400", 13, 1.0, 13, "Gleitkommaüberlauf"},
-        PeriodCase{"ExitOverflow", "-2e308", 0, 1.0, 0, "Gleitkommaüberlauf"}),
+    ::testing::Values(PeriodCase{"EnterValid", "2,5", 13, 2.5, 0}, PeriodCase{"ExitValid", "2,5", 0, 2.5, 0},
+                      PeriodCase{"EnterBlanksAndSign", "  -0,001e1 ", 13, -0.01, 0},
+                      PeriodCase{"EnterZero", "0", 13, 0.0, 0},
+                      PeriodCase{"OtherKeyDoesNothing", "2,5", u'a', 1.0, u'a'},
+                      PeriodCase{"OtherKeyWithInvalidText", "x", u'7', 1.0, u'7'},
+                      PeriodCase{"EnterFullStopUnderDecimalComma", "2.5", 13, 1.0, 13,
+                                 "'2.5' ist kein gültiger Gleitkommawert"},
+                      PeriodCase{"ExitEmpty", "", 0, 1.0, 0, "'' ist kein gültiger Gleitkommawert"},
+                      PeriodCase{"EnterOverflow", "1e400", 13, 1.0, 13, "Gleitkommaüberlauf"},
+                      PeriodCase{"ExitOverflow", "-2e308", 0, 1.0, 0, "Gleitkommaüberlauf"}),
     [](const ::testing::TestParamInfo<PeriodCase>& p) { return std::string(p.param.name); });
 
 TEST_F(Commands, NewPeriodLengthTakesEffectWithTheNextTick)

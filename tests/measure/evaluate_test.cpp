@@ -92,28 +92,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CodeCase{1, kM1, 0, kValue}, CodeCase{1, kM1, 1, kUntouched},
                       CodeCase{1, kM2, 1, "Spannungsfehler! "}, CodeCase{1, kM1, 2, "Prüfsummen Fehler! "},
                       CodeCase{1, kM2, 2, "Prüfsummen Fehler! "}, CodeCase{3, kM1, 3, kUntouched},
-                      CodeCase{3, kM2, 3, "Geschwindigkeits Fehler! "},
-                      CodeCase{4, kM1, 5, "Sensor bereit Fehler! "}, CodeCase{2, kM2, 5, "Sensor bereit Fehler! "},
-                      CodeCase{6, kM1, 7, "Fehler 5V! "}, CodeCase{1, kM2, 7, "Fehler 5V! "},
-                      CodeCase{5, kM1, 4, kValue}, CodeCase{5, kM1, 6, kValue}, CodeCase{5, kM1, 16, kValue},
-                      CodeCase{2, kM1, 2.5, kValue}, CodeCase{2, kM1, -2, kValue},
+                      CodeCase{3, kM2, 3, "Geschwindigkeits Fehler! "}, CodeCase{4, kM1, 5, "Sensor bereit Fehler! "},
+                      CodeCase{2, kM2, 5, "Sensor bereit Fehler! "}, CodeCase{6, kM1, 7, "Fehler 5V! "},
+                      CodeCase{1, kM2, 7, "Fehler 5V! "}, CodeCase{5, kM1, 4, kValue}, CodeCase{5, kM1, 6, kValue},
+                      CodeCase{5, kM1, 16, kValue}, CodeCase{2, kM1, 2.5, kValue}, CodeCase{2, kM1, -2, kValue},
                       CodeCase{2, kM1, -0.0, kValue}));
 
-INSTANTIATE_TEST_SUITE_P(
-    ChannelSeven, ErrorCode,
-    ::testing::Values(CodeCase{7, kM1, 7, kValue}, CodeCase{7, kM2, 7, kValue},
-                      CodeCase{7, kM1, 1, kUntouched}, CodeCase{7, kM2, 1, "Spannungsfehler! "},
-                      CodeCase{7, kM1, 2, "Prüfsummen Fehler! "}, CodeCase{7, kM1, 3, kUntouched},
-                      CodeCase{7, kM2, 3, "Geschwindigkeits Fehler! "},
-                      CodeCase{7, kM1, 5, "Sensor bereit Fehler! "}));
+INSTANTIATE_TEST_SUITE_P(ChannelSeven, ErrorCode,
+                         ::testing::Values(CodeCase{7, kM1, 7, kValue}, CodeCase{7, kM2, 7, kValue},
+                                           CodeCase{7, kM1, 1, kUntouched}, CodeCase{7, kM2, 1, "Spannungsfehler! "},
+                                           CodeCase{7, kM1, 2, "Prüfsummen Fehler! "}, CodeCase{7, kM1, 3, kUntouched},
+                                           CodeCase{7, kM2, 3, "Geschwindigkeits Fehler! "},
+                                           CodeCase{7, kM1, 5, "Sensor bereit Fehler! "}));
 
-INSTANTIATE_TEST_SUITE_P(
-    ChannelEight, ErrorCode,
-    ::testing::Values(CodeCase{8, kM1, 7, kValue}, CodeCase{8, kM2, 7, kValue},
-                      CodeCase{8, kM1, 1, kUntouched}, CodeCase{8, kM2, 1, "Spannungsfehler! "},
-                      CodeCase{8, kM1, 2, "Prüfsummenfehler! "}, CodeCase{8, kM2, 2, "Prüfsummenfehler! "},
-                      CodeCase{8, kM1, 3, kUntouched}, CodeCase{8, kM2, 3, "Geschwindigkeitsfehler! "},
-                      CodeCase{8, kM1, 5, "Sensor bereit Fehler! "}));
+INSTANTIATE_TEST_SUITE_P(ChannelEight, ErrorCode,
+                         ::testing::Values(CodeCase{8, kM1, 7, kValue}, CodeCase{8, kM2, 7, kValue},
+                                           CodeCase{8, kM1, 1, kUntouched}, CodeCase{8, kM2, 1, "Spannungsfehler! "},
+                                           CodeCase{8, kM1, 2, "Prüfsummenfehler! "},
+                                           CodeCase{8, kM2, 2, "Prüfsummenfehler! "}, CodeCase{8, kM1, 3, kUntouched},
+                                           CodeCase{8, kM2, 3, "Geschwindigkeitsfehler! "},
+                                           CodeCase{8, kM1, 5, "Sensor bereit Fehler! "}));
 
 // Pass by pass, channel by channel; an error in the order size, caption,
 // colour, a value in the order colour, size, caption.
@@ -204,11 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RefCase{8, kM1, 2, "Ref8 anfahren", false}, RefCase{8, kM1, 3, nullptr, false}));
 
 // Product id 65282 counts as a passed reference mark on channel 8 only.
-INSTANTIATE_TEST_SUITE_P(
-    ProductId65282, Reference,
-    ::testing::Values(RefCase{8, 65282, 0, "Ref8 OK", true}, RefCase{8, 65282, 2, "Ref8 OK", true},
-                      RefCase{8, 65282, 7, "Ref8 OK", true}, RefCase{7, 65282, 0, "Ref7?", false},
-                      RefCase{1, 65282, 0, "Ref1?", false}));
+INSTANTIATE_TEST_SUITE_P(ProductId65282, Reference,
+                         ::testing::Values(RefCase{8, 65282, 0, "Ref8 OK", true}, RefCase{8, 65282, 2, "Ref8 OK", true},
+                                           RefCase{8, 65282, 7, "Ref8 OK", true}, RefCase{7, 65282, 0, "Ref7?", false},
+                                           RefCase{1, 65282, 0, "Ref1?", false}));
 
 // ---- Values -----------------------------------------------------------------
 
@@ -266,10 +263,7 @@ struct TextCase {
     const char* text;
 };
 
-void PrintTo(const TextCase& p, std::ostream* os)
-{
-    *os << p.reading << " -> " << p.text;
-}
+void PrintTo(const TextCase& p, std::ostream* os) { *os << p.reading << " -> " << p.text; }
 
 class ValueText : public TickFixture, public ::testing::WithParamInterface<TextCase> {};
 
@@ -282,13 +276,14 @@ TEST_P(ValueText, FixedPointWithThreeDecimals)
     EXPECT_EQ(s.Zaehler_str[1], GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, ValueText,
-    ::testing::Values(TextCase{-0.0004, "0,000"}, TextCase{-0.0, "0,000"}, TextCase{-1.5, "-1,500"},
-                      TextCase{0.0625, "0,063"}, TextCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
-                      // Precision 18 leaves no room for a 19th integer digit.
-                      TextCase{999999999999999872.0, "999999999999999872,000"},
-                      TextCase{1e18, "1E18"}, TextCase{-1e18, "-1E18"}, TextCase{1.5e20, "1,5E20"}));
+INSTANTIATE_TEST_SUITE_P(Edges, ValueText,
+                         ::testing::Values(TextCase{-0.0004, "0,000"}, TextCase{-0.0, "0,000"},
+                                           TextCase{-1.5, "-1,500"}, TextCase{0.0625, "0,063"},
+                                           TextCase{std::numeric_limits<double>::quiet_NaN(), "NAN"},
+                                           // Precision 18 leaves no room for a 19th integer digit.
+                                           TextCase{999999999999999872.0, "999999999999999872,000"},
+                                           TextCase{1e18, "1E18"}, TextCase{-1e18, "-1E18"},
+                                           TextCase{1.5e20, "1,5E20"}));
 
 TEST_F(Evaluation, DecimalPlacesComeFromTheChannel)
 {

@@ -9,15 +9,9 @@ namespace measure::testing {
 
 FakeDevice device;
 
-std::string Call::text() const
-{
-    return control + (ch > 0 ? std::to_string(ch) : std::string()) + "." + what;
-}
+std::string Call::text() const { return control + (ch > 0 ? std::to_string(ch) : std::string()) + "." + what; }
 
-void PrintTo(const Call& call, std::ostream* os)
-{
-    *os << call.text();
-}
+void PrintTo(const Call& call, std::ostream* os) { *os << call.text(); }
 
 std::string ColourName(Colour colour)
 {
@@ -25,8 +19,7 @@ std::string ColourName(Colour colour)
         return "green";
     if (colour == kStatusRed)
         return "red";
-    return "rgb(" + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
-           std::to_string(colour.b) + ")";
+    return "rgb(" + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," + std::to_string(colour.b) + ")";
 }
 
 bool RecordingControls::record(const char* control, int ch, std::string what)
@@ -167,10 +160,7 @@ void TickFixture::SetUp()
     BindFakeLibrary(s);
 }
 
-void TickFixture::TearDown()
-{
-    device = FakeDevice{};
-}
+void TickFixture::TearDown() { device = FakeDevice{}; }
 
 void TickFixture::Tick()
 {

@@ -78,8 +78,8 @@ struct FakeDevice {
     int reads = 0;
     std::array<double*, ::device::kSensorwertValues> refs{};          // the references of the last read
     std::array<double, ::device::kSensorwertValues> valuesOnEntry{};  // what they held when it began
-    std::vector<double> refSearches;          // arguments of Ref_punkt_anfahren
-    std::vector<Call>* log = nullptr;         // also logs the library calls here
+    std::vector<double> refSearches;                                  // arguments of Ref_punkt_anfahren
+    std::vector<Call>* log = nullptr;                                 // also logs the library calls here
 };
 
 extern FakeDevice device;

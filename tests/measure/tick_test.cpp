@@ -158,10 +158,8 @@ INSTANTIATE_TEST_SUITE_P(ByProductId, ModelTable,
                                            ModelCase{62166, "Velmorix M2", "hidden"},
                                            ModelCase{62170, "Velmorix M3", "shown"},
                                            ModelCase{24577, "Velmorix M4", "shown"},
-                                           ModelCase{62167, "Velmorix M5", "shown"},
-                                           ModelCase{0, "earlier", nullptr},
-                                           ModelCase{65282, "earlier", nullptr},
-                                           ModelCase{62168, "earlier", nullptr},
+                                           ModelCase{62167, "Velmorix M5", "shown"}, ModelCase{0, "earlier", nullptr},
+                                           ModelCase{65282, "earlier", nullptr}, ModelCase{62168, "earlier", nullptr},
                                            ModelCase{63623.5, "earlier", nullptr}));
 
 TEST_F(PollCycle, UnknownModelKeepsTheLastNameAndPanel)
@@ -232,12 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LatchCase{1, 1, 209, kUnchanged, 1, true},  // any non-zero counts as true
                       // Version 0 leaves the latch false: built again next tick.
                       LatchCase{1, 0, 0, "Velmorix M1: USB Version 0.00 PID F887", 0, true},
-                      LatchCase{4, 0, 209, kUnchanged, 0, true},
-                      LatchCase{4, -1, 209, kUnchanged, -1, true},
-                      LatchCase{2, -1, 209, kNoDevice, 0, false},
-                      LatchCase{0, 0, 209, kNoDevice, 0, false},
-                      LatchCase{1.5, 0, 209, kNoDevice, 0, false},
-                      LatchCase{-1, -1, 209, kNoDevice, 0, false}));
+                      LatchCase{4, 0, 209, kUnchanged, 0, true}, LatchCase{4, -1, 209, kUnchanged, -1, true},
+                      LatchCase{2, -1, 209, kNoDevice, 0, false}, LatchCase{0, 0, 209, kNoDevice, 0, false},
+                      LatchCase{1.5, 0, 209, kNoDevice, 0, false}, LatchCase{-1, -1, 209, kNoDevice, 0, false}));
 
 TEST_F(PollCycle, HeaderIsBuiltOncePerConnection)
 {
@@ -286,8 +281,7 @@ TEST_F(PollCycle, StateFourWithoutStateOneNeverBuildsTheHeader)
 
 // ---- Header texts ---------------------------------------------------------
 
-class Version : public TickFixture,
-                public ::testing::WithParamInterface<std::pair<double, const char*>> {};
+class Version : public TickFixture, public ::testing::WithParamInterface<std::pair<double, const char*>> {};
 
 TEST_P(Version, Text)  // the dot stays a dot under a decimal comma
 {
@@ -295,9 +289,8 @@ TEST_P(Version, Text)  // the dot stays a dot under a decimal comma
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, Version,
-                         ::testing::Values(std::pair{5.0, "0.05"}, std::pair{0.0, "0.00"},
-                                           std::pair{100.0, "1.00"}, std::pair{109.0, "1.09"},
-                                           std::pair{110.0, "1.10"}, std::pair{200.0, "2.00"},
+                         ::testing::Values(std::pair{5.0, "0.05"}, std::pair{0.0, "0.00"}, std::pair{100.0, "1.00"},
+                                           std::pair{109.0, "1.09"}, std::pair{110.0, "1.10"}, std::pair{200.0, "2.00"},
                                            std::pair{209.0, "2.09"}, std::pair{210.0, "2.10"},
                                            std::pair{1234.0, "12.34"},
                                            // Negative and broken versions follow the same
@@ -317,15 +310,15 @@ TEST_P(LargeVersion, MinorIsTheLastTwoDigits)
     EXPECT_EQ(VersionText(v, s.FormatSettings), text) << std::fixed << v;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NearPowersOfTwo, LargeVersion,
-    ::testing::Values(std::pair{56864547462524096.0, "568645474625240.96"},  // once "568645474625241.0-4"
-                      std::pair{9007199254740991.0, "90071992547409.91"},    // 2^53 - 1
-                      std::pair{9007199254740992.0, "90071992547409.92"},    // 2^53
-                      std::pair{9007199254740994.0, "90071992547409.94"},    // 2^53 + 2
-                      std::pair{144115188075855872.0, "1,44115188075856E15.72"},   // 2^57
-                      std::pair{9223372036854774784.0, "9,22337203685477E16.84"},  // 2^63 - 1024
-                      std::pair{9223372036854775808.0, "9,22337203685478E16.08"}));  // 2^63
+INSTANTIATE_TEST_SUITE_P(NearPowersOfTwo, LargeVersion,
+                         ::testing::Values(std::pair{56864547462524096.0,
+                                                     "568645474625240.96"},  // once "568645474625241.0-4"
+                                           std::pair{9007199254740991.0, "90071992547409.91"},            // 2^53 - 1
+                                           std::pair{9007199254740992.0, "90071992547409.92"},            // 2^53
+                                           std::pair{9007199254740994.0, "90071992547409.94"},            // 2^53 + 2
+                                           std::pair{144115188075855872.0, "1,44115188075856E15.72"},     // 2^57
+                                           std::pair{9223372036854774784.0, "9,22337203685477E16.84"},    // 2^63 - 1024
+                                           std::pair{9223372036854775808.0, "9,22337203685478E16.08"}));  // 2^63
 
 class ProductId : public ::testing::TestWithParam<std::pair<double, const char*>> {};
 
@@ -339,8 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ProductId,
                                            std::pair{65282.0, "FF02"}, std::pair{70000.0, "1170"},
                                            std::pair{0.0, "0000"}, std::pair{15.4, "000F"},
                                            std::pair{62166.5, "F2D6"},  // half to even
-                                           std::pair{62167.5, "F2D8"},
-                                           std::pair{-1.0, "FFFF"}, std::pair{-2.0, "FFFE"},
+                                           std::pair{62167.5, "F2D8"}, std::pair{-1.0, "FFFF"}, std::pair{-2.0, "FFFE"},
                                            std::pair{-70000.0, "EE90"}));
 
 TEST(ProductIdText, BeyondTheIntegerRangeFails)
@@ -390,47 +382,47 @@ const char* const kOverflow = common::kOverflow;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingTick,
-    ::testing::Values(
-        FailureCase{"ConnectionNaN", [](FakeDevice& d, State&) { d.connection = kNaN; }, kInvalid},
-        FailureCase{"PidNaN", [](FakeDevice& d, State&) { d.pid = kNaN; }, kInvalid},
-        FailureCase{"StatusNaN", [](FakeDevice& d, State&) { d.status[2] = kNaN; }, kInvalid},
-        FailureCase{"CodeNaN", [](FakeDevice& d, State&) { d.code[4] = kNaN; }, kInvalid},
-        // A quiet NaN reading is shown as NAN; a signalling one fails when it
-        // is loaded for the scaling.
-        FailureCase{"SignallingNaNReading",
-                    [](FakeDevice& d, State&) { d.reading[1] = std::numeric_limits<double>::signaling_NaN(); },
-                    kInvalid},
-        FailureCase{"VersionNaN",
-                    [](FakeDevice& d, State&) {
-                        d.connection = 1;
-                        d.version = kNaN;
-                    },
-                    kInvalid},
-        FailureCase{"PidBeyondInt64",
-                    [](FakeDevice& d, State&) {
-                        d.connection = 1;
-                        d.pid = 1e19;
-                    },
-                    kInvalid},
-        FailureCase{"ScaledReadingOverflows",
-                    [](FakeDevice& d, State& st) {
-                        d.reading[5] = 1e300;
-                        st.Periodenlaenge_double[5] = 1e10;
-                    },
-                    kOverflow},
-        FailureCase{"ReferenceShiftOverflows",
-                    [](FakeDevice& d, State& st) {
-                        d.reading[6] = 1.7e308;
-                        d.status[6] = 16;
-                        st.Refverschiebung_double[6] = 1.7e308;
-                    },
-                    kOverflow},
-        FailureCase{"ZeroOffsetOverflows",
-                    [](FakeDevice& d, State& st) {
-                        d.reading[7] = -1.7e308;
-                        st.nullpunkt[7] = -1.7e308;
-                    },
-                    kOverflow}),
+    ::testing::Values(FailureCase{"ConnectionNaN", [](FakeDevice& d, State&) { d.connection = kNaN; }, kInvalid},
+                      FailureCase{"PidNaN", [](FakeDevice& d, State&) { d.pid = kNaN; }, kInvalid},
+                      FailureCase{"StatusNaN", [](FakeDevice& d, State&) { d.status[2] = kNaN; }, kInvalid},
+                      FailureCase{"CodeNaN", [](FakeDevice& d, State&) { d.code[4] = kNaN; }, kInvalid},
+                      // A quiet NaN reading is shown as NAN; a signalling one fails when it
+                      // is loaded for the scaling.
+                      FailureCase{
+                          "SignallingNaNReading",
+                          [](FakeDevice& d, State&) { d.reading[1] = std::numeric_limits<double>::signaling_NaN(); },
+                          kInvalid},
+                      FailureCase{"VersionNaN",
+                                  [](FakeDevice& d, State&) {
+                                      d.connection = 1;
+                                      d.version = kNaN;
+                                  },
+                                  kInvalid},
+                      FailureCase{"PidBeyondInt64",
+                                  [](FakeDevice& d, State&) {
+                                      d.connection = 1;
+                                      d.pid = 1e19;
+                                  },
+                                  kInvalid},
+                      FailureCase{"ScaledReadingOverflows",
+                                  [](FakeDevice& d, State& st) {
+                                      d.reading[5] = 1e300;
+                                      st.Periodenlaenge_double[5] = 1e10;
+                                  },
+                                  kOverflow},
+                      FailureCase{"ReferenceShiftOverflows",
+                                  [](FakeDevice& d, State& st) {
+                                      d.reading[6] = 1.7e308;
+                                      d.status[6] = 16;
+                                      st.Refverschiebung_double[6] = 1.7e308;
+                                  },
+                                  kOverflow},
+                      FailureCase{"ZeroOffsetOverflows",
+                                  [](FakeDevice& d, State& st) {
+                                      d.reading[7] = -1.7e308;
+                                      st.nullpunkt[7] = -1.7e308;
+                                  },
+                                  kOverflow}),
     [](const ::testing::TestParamInfo<FailureCase>& p) { return std::string(p.param.name); });
 
 TEST_F(PollCycle, FailureStopsTheEvaluationAtThatChannel)
@@ -445,7 +437,6 @@ TEST_F(PollCycle, FailureStopsTheEvaluationAtThatChannel)
         EXPECT_EQ(captionSet, n < 5) << "channel " << n;
     }
 }
-
 
 // ---- A still display ---------------------------------------------------------
 //
@@ -527,18 +518,18 @@ TEST_P(StillDisplayChange, MakesTheNextTickEvaluate)
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, StillDisplayChange,
-    ::testing::Values(
-        Change{"Reading", [](FakeDevice& d, State&) { d.reading[2] = 1235.0; }},
-        Change{"ReadingOfTheLastChannel", [](FakeDevice& d, State&) { d.reading[7] = 1.0; }},
-        Change{"ReadingZeroToMinusZero", [](FakeDevice& d, State&) { d.reading[0] = -0.0; }},
-        Change{"ReferenceStatus", [](FakeDevice& d, State&) { d.status[2] = 2; }},
-        Change{"Code", [](FakeDevice& d, State&) { d.code[5] = 7; }},
-        Change{"ProductId", [](FakeDevice& d, State&) { d.pid = 62166; }},
-        Change{"PeriodLength", [](FakeDevice&, State& st) { st.Periodenlaenge_double[4] = 0.002; }},
-        Change{"ReferenceShift", [](FakeDevice&, State& st) { st.Refverschiebung_double[2] = 0.25; }},
-        Change{"ZeroOffset", [](FakeDevice&, State& st) { ce_Click(st, 2); }},
-        Change{"DecimalPlaces", [](FakeDevice&, State& st) { st.Nachkommastellen[6] = 4; }},
-        Change{"DecimalSeparator", [](FakeDevice&, State& st) { st.FormatSettings.DecimalSeparator = U'.'; }}),
+    ::testing::Values(Change{"Reading", [](FakeDevice& d, State&) { d.reading[2] = 1235.0; }},
+                      Change{"ReadingOfTheLastChannel", [](FakeDevice& d, State&) { d.reading[7] = 1.0; }},
+                      Change{"ReadingZeroToMinusZero", [](FakeDevice& d, State&) { d.reading[0] = -0.0; }},
+                      Change{"ReferenceStatus", [](FakeDevice& d, State&) { d.status[2] = 2; }},
+                      Change{"Code", [](FakeDevice& d, State&) { d.code[5] = 7; }},
+                      Change{"ProductId", [](FakeDevice& d, State&) { d.pid = 62166; }},
+                      Change{"PeriodLength", [](FakeDevice&, State& st) { st.Periodenlaenge_double[4] = 0.002; }},
+                      Change{"ReferenceShift", [](FakeDevice&, State& st) { st.Refverschiebung_double[2] = 0.25; }},
+                      Change{"ZeroOffset", [](FakeDevice&, State& st) { ce_Click(st, 2); }},
+                      Change{"DecimalPlaces", [](FakeDevice&, State& st) { st.Nachkommastellen[6] = 4; }},
+                      Change{"DecimalSeparator",
+                             [](FakeDevice&, State& st) { st.FormatSettings.DecimalSeparator = U'.'; }}),
     [](const ::testing::TestParamInfo<Change>& p) { return std::string(p.param.name); });
 
 // The reference command writes its caption itself; the next read's status

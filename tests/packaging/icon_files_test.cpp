@@ -29,8 +29,8 @@ using ui::kIconSize;
             if (qRed(got) != want.r || qGreen(got) != want.g || qBlue(got) != want.b || qAlpha(got) != 255)
                 return ::testing::AssertionFailure()
                        << "pixel (" << x << ", " << y << ") is rgba(" << qRed(got) << ", " << qGreen(got) << ", "
-                       << qBlue(got) << ", " << qAlpha(got) << "), the window's icon has rgb(" << int{want.r}
-                       << ", " << int{want.g} << ", " << int{want.b} << ")";
+                       << qBlue(got) << ", " << qAlpha(got) << "), the window's icon has rgb(" << int{want.r} << ", "
+                       << int{want.g} << ", " << int{want.b} << ")";
         }
     return ::testing::AssertionSuccess();
 }

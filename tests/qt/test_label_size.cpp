@@ -27,7 +27,7 @@ struct LabelFont {
 // The window's fonts: the value labels in 30 and 18 points and as created,
 // the header and controls, the contact lines, the window itself.
 constexpr LabelFont kFonts[] = {
-    {"Arial", 40, true, true}, {"Arial", 24, true, true}, {"Arial", 25, true, false},
+    {"Arial", 40, true, true},  {"Arial", 24, true, true},    {"Arial", 25, true, false},
     {"Arial", 15, true, false}, {"Tahoma", 13, false, false}, {"Tahoma", 10, false, false},
 };
 
@@ -35,16 +35,18 @@ constexpr LabelFont kFonts[] = {
 // fixed and general form, ending in glyphs that reach past their advance (the
 // 4 of Arial bold) and in others.
 const char* const kNumbers[] = {
-    "0,000", "-0,001", "1234,567", "-1262,4", "-1262,1", "-343637652973,24",
-    "804100437.4", "-4442753415085464064", "1,5E20", "1E-5", "4", "1",
+    "0,000",  "-0,001", "1234,567", "-1262,4", "-1262,1", "-343637652973,24", "804100437.4", "-4442753415085464064",
+    "1,5E20", "1E-5",   "4",        "1",
 };
 
 // Error texts, names, and pairs that kern: always exactly as QLabel.
+// clang-format off
 const char* const kTexts[] = {
     "NAN", "-INF", "Anzeige4", "Anzeige 1", "Velmorix M2: USB Version 2.09 PID F2D6",
     ": USB Version 12.34 PID FF02", "USB Gerät?", "Geschwindigkeits Fehler! ", "Ref4?",
     "AV Tä 11 W.Yo f", "Kontakt: +49 (0) 1234/5678-0", "x",
 };
+// clang-format on
 
 class LabelSize : public ::testing::TestWithParam<LabelFont> {};
 

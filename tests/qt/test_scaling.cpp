@@ -30,15 +30,9 @@ int AskedDpi()
 }
 
 // As Windows' MulDiv: to nearest, a half away from zero.
-int At(int pixels96, int dpi)
-{
-    return static_cast<int>(std::lround(pixels96 * static_cast<double>(dpi) / 96.0));
-}
+int At(int pixels96, int dpi) { return static_cast<int>(std::lround(pixels96 * static_cast<double>(dpi) / 96.0)); }
 
-int Device(qreal logical, qreal ratio)
-{
-    return static_cast<int>(std::lround(logical * ratio));
-}
+int Device(qreal logical, qreal ratio) { return static_cast<int>(std::lround(logical * ratio)); }
 
 class ScalingTest : public ::testing::Test {
 protected:

@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-
 #include "tests/support/stderr_capture.h"
 #include "ui/qt/application.h"
 #include "ui/qt/timer.h"
@@ -34,17 +33,11 @@ constexpr int kIntervalMs = 10;
 constexpr qint64 kIntervalNs = kIntervalMs * 1000000LL;
 
 // Whether this run has the failing timerfd_settime preloaded.
-bool TimerfdFails()
-{
-    return qEnvironmentVariableIsSet("VELMORIX_TEST_TIMERFD_FAILS");
-}
+bool TimerfdFails() { return qEnvironmentVariableIsSet("VELMORIX_TEST_TIMERFD_FAILS"); }
 
 // Keeps the event loop away for `ms`, as a long handler would: an expiry
 // falls due meanwhile but is not taken.
-void Busy(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+void Busy(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 class TimerTest : public ::testing::Test {
 protected:

@@ -35,7 +35,7 @@ QV_EXPORT void QV_CALL install(double, double, double*, double*, double*, double
 
 QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 
-QV_EXPORT void QV_CALL USBClose(void)
+    QV_EXPORT void QV_CALL USBClose(void)
 {
     if (const char* path = std::getenv("READ_TEST_CLOSED")) {
         if (std::FILE* f = std::fopen(path, "a")) {

@@ -112,10 +112,9 @@ Values Read(const Library& lib)
     Values x;
     x.v.fill(std::numeric_limits<double>::quiet_NaN());
     double* p = x.v.data();
-    lib.sensorwert(p, p + 1, p + 2, p + 3, p + 4, p + 5, p + 6, p + 7, p + 8, p + 9, p + 10,
-                   p + 11, p + 12, p + 13, p + 14, p + 15, p + 16, p + 17, p + 18, p + 19,
-                   p + 20, p + 21, p + 22, p + 23, p + 24, p + 25, p + 26, p + 27, p + 28,
-                   p + 29, p + 30, p + 31, p + 32, p + 33, p + 34, p + 35, p + 36, p + 37,
+    lib.sensorwert(p, p + 1, p + 2, p + 3, p + 4, p + 5, p + 6, p + 7, p + 8, p + 9, p + 10, p + 11, p + 12, p + 13,
+                   p + 14, p + 15, p + 16, p + 17, p + 18, p + 19, p + 20, p + 21, p + 22, p + 23, p + 24, p + 25,
+                   p + 26, p + 27, p + 28, p + 29, p + 30, p + 31, p + 32, p + 33, p + 34, p + 35, p + 36, p + 37,
                    p + 38, p + 39);
     return x;
 }
@@ -128,10 +127,7 @@ std::string FileText(const fs::path& path)
     return text.str();
 }
 
-void AppendLine(const fs::path& path, const std::string& line)
-{
-    std::ofstream(path, std::ios::app) << line << '\n';
-}
+void AppendLine(const fs::path& path, const std::string& line) { std::ofstream(path, std::ios::app) << line << '\n'; }
 
 // Polls `done` every 10 ms until it holds or `bound` passes; returns done().
 // For what runs on a clock the test does not own: the library's, another
@@ -325,16 +321,12 @@ TEST_P(SimConfigTest, SetsModelVersionAndConnection)
 
 INSTANTIATE_TEST_SUITE_P(
     Documented, SimConfigTest,
-    ::testing::Values(DeviceCase{"", 1, 209, 62170},
-                      DeviceCase{"pid=62166 usb=210", 1, 210, 62166},
-                      DeviceCase{"pid=65282", 1, 209, 65282},
-                      DeviceCase{"pid=M1;usb=109", 1, 109, 63623},
-                      DeviceCase{"  pid=M4  ", 1, 209, 24577},
-                      DeviceCase{"pid=M5 usb=0 conn=plugged", 1, 0, 62167},
+    ::testing::Values(DeviceCase{"", 1, 209, 62170}, DeviceCase{"pid=62166 usb=210", 1, 210, 62166},
+                      DeviceCase{"pid=65282", 1, 209, 65282}, DeviceCase{"pid=M1;usb=109", 1, 109, 63623},
+                      DeviceCase{"  pid=M4  ", 1, 209, 24577}, DeviceCase{"pid=M5 usb=0 conn=plugged", 1, 0, 62167},
                       DeviceCase{"conn=4", 4, 209, 62170},
                       // Not connected: nothing but the state is reported.
-                      DeviceCase{"conn=unplugged pid=M2", 0, 0, 0},
-                      DeviceCase{"conn=2", 2, 0, 0}));
+                      DeviceCase{"conn=unplugged pid=M2", 0, 0, 0}, DeviceCase{"conn=2", 2, 0, 0}));
 
 TEST_F(SimTest, ErrorCodesPerSlotOrForAllApplyLeftToRight)
 {
@@ -372,6 +364,7 @@ TEST_F(SimClockTest, ConnectionCycleUnplugsAndPlugsAgain)
 
 TEST_F(SimTest, BadConfigurationFallsBackToDefaultsWithOneWarning)
 {
+    // clang-format off
     const char* bad[] = {
         "pid=abc",  "foo=1",          "err13=2",       "conn=cycle:1", "conn=cycle:0/1",
         "motion=fly", "speed=-1",     "usb=",          "pid",          "pid3=1",
@@ -379,6 +372,7 @@ TEST_F(SimTest, BadConfigurationFallsBackToDefaultsWithOneWarning)
         // A good start does not count: all of it or none.
         "pid=62166 usb=300 motion=still err=2 bogus",
     };
+    // clang-format on
     for (const char* config : bad) {
         StderrCapture capture;
         Install(config);
@@ -445,8 +439,8 @@ TEST_F(SimTest, ReferenceRequestOutsideTheChannelsIsIgnored)
 {
     Install("ref=0");
     Read();
-    for (double channel : {0.0, -1.0, 2.5, 13.0, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity()})
+    for (double channel :
+         {0.0, -1.0, 2.5, 13.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         Lib().Ref_punkt_anfahren(channel);
     const Values x = Read();
     for (std::size_t s = 1; s <= kSlots; ++s)
@@ -555,8 +549,8 @@ TEST_F(SimClockTest, MalformedCommandsAreIgnoredWithOneLineEach)
 {
     Install(nullptr);
     const std::vector<std::string> malformed = {
-        "frobnicate", "err 3", "err 13 2", "err x 2", "pid=abc", "state -1", "move 2 fly",
-        "usb 250 pid=1", "pid=1 bogus=2",
+        "frobnicate", "err 3",      "err 13 2",      "err x 2",       "pid=abc",
+        "state -1",   "move 2 fly", "usb 250 pid=1", "pid=1 bogus=2",
     };
     StderrCapture capture;
     for (const std::string& command : malformed)
@@ -633,10 +627,13 @@ TEST_F(SimClockTest, TwoSimulatorsKeepTheirOwnControlFiles)
     const std::regex installLine(" install config=\"\" control=(.*)\n");
     std::smatch match;
     std::string hostText;
-    ASSERT_TRUE(WaitUntil([&] {
-        hostText = FileText(hostLog);
-        return std::regex_search(hostText, match, installLine);
-    }, 10s)) << hostText;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            hostText = FileText(hostLog);
+            return std::regex_search(hostText, match, installLine);
+        },
+        10s))
+        << hostText;
     const fs::path hostControl = match[1].str();
     EXPECT_TRUE(fs::is_regular_file(hostControl)) << hostControl;
 
@@ -734,7 +731,6 @@ TEST_F(PlantedControlTest, FifoNeitherBlocksNorCounts)
     EXPECT_EQ(warnings, 1) << text;
     EXPECT_EQ(Read().State(), 1.0);
 }
-
 
 // A read never waits on the control file: not for a writer's lock, nor for
 // the end of a line that the writer has begun, and the commands still take
@@ -845,8 +841,7 @@ TEST_P(SimLogTest, WarningsWriteNumbersWithAPoint)
 {
     StderrCapture capture;
     Install("ref=0.5 speed3=1000.5");
-    EXPECT_NE(capture.Text().find("'1000.5' is not a number from 0 to 1000"), std::string::npos)
-        << capture.Text();
+    EXPECT_NE(capture.Text().find("'1000.5' is not a number from 0 to 1000"), std::string::npos) << capture.Text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Locale, SimLogTest, testing::Values(false, true),

@@ -43,8 +43,7 @@ inline std::optional<PosixAccess> PosixAccessOf([[maybe_unused]] const std::file
 inline bool MakeSymbolicLink(const std::filesystem::path& link, const std::filesystem::path& target)
 {
 #ifdef _WIN32
-    CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(),
-                        SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    CreateSymbolicLinkW(link.wstring().c_str(), target.wstring().c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
     const DWORD attributes = GetFileAttributesW(link.wstring().c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 #else

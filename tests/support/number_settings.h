@@ -10,12 +10,14 @@ namespace velmorix_test {
 
 // Number settings with `decimal` as the decimal separator and, as the
 // user's settings always have, a thousands separator that differs from it.
-inline common::TFormatSettings SettingsWith(char32_t decimal) {
+inline common::TFormatSettings SettingsWith(char32_t decimal)
+{
     return {.DecimalSeparator = decimal, .ThousandSeparator = decimal == U',' ? U'.' : U','};
 }
 
 // Replaces every `placeholder` in a text by the UTF-8 form of `separator`.
-inline std::string withSeparator(std::string text, char placeholder, char32_t separator) {
+inline std::string withSeparator(std::string text, char placeholder, char32_t separator)
+{
     const std::string sep = common::Utf8(separator);
     for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + sep.size()))
         text.replace(at, 1, sep);

@@ -62,8 +62,8 @@ inline std::uint64_t ProcessId()
 // A new, empty folder of this process under the system's temporary folder.
 inline std::filesystem::path MakeTempDir(const std::string& prefix)
 {
-    static std::mt19937_64 random(static_cast<std::uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count()) ^ ProcessId());
+    static std::mt19937_64 random(
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ ProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
         const auto dir = std::filesystem::temp_directory_path() /
                          (prefix + "." + std::to_string(ProcessId()) + "." + std::to_string(random() % 1000000));

@@ -26,10 +26,7 @@ int AskedDpi()
     return dpi ? std::atoi(dpi) : 96;
 }
 
-int At(int pixels96, int dpi)
-{
-    return MulDiv(pixels96, dpi, 96);
-}
+int At(int pixels96, int dpi) { return MulDiv(pixels96, dpi, 96); }
 
 // Text as a control draws it: its extent in the control's font, and the
 // font's cell height and character height.
@@ -135,10 +132,7 @@ protected:
     ui::TForm1 form{state};
 };
 
-TEST_F(Win32Dpi, EveryControlIsItsRowScaledAndRoundedOnce)
-{
-    expectLaidOutFor(AskedDpi());
-}
+TEST_F(Win32Dpi, EveryControlIsItsRowScaledAndRoundedOnce) { expectLaidOutFor(AskedDpi()); }
 
 // The readout's own sizes: the value texts in 30 and 18 points keep their
 // right edge, the header grows to the right from its left edge.
@@ -228,8 +222,8 @@ TEST_F(Win32Dpi, DpiChangedLaysTheWindowOutAgain)
     SendMessageW(form.handle(), WM_DPICHANGED, MAKEWPARAM(next, next), reinterpret_cast<LPARAM>(&suggested));
     RECT window;
     GetWindowRect(form.handle(), &window);
-    EXPECT_TRUE(EqualRect(&window, &suggested)) << window.left << "," << window.top << " " << window.right << ","
-                                                << window.bottom;
+    EXPECT_TRUE(EqualRect(&window, &suggested))
+        << window.left << "," << window.top << " " << window.right << "," << window.bottom;
     expectLaidOutFor(next);
     // And back.
     suggested = {0, 0, 800, 600};

@@ -25,14 +25,13 @@ TEST(PowerThrottling, TheProcessOptsOutOfBothKindsWhereTheSystemHasTheCall)
 
     // Read back where the system answers (Windows 11).
     using GetInformation = BOOL(WINAPI*)(HANDLE, PROCESS_INFORMATION_CLASS, void*, DWORD);
-    const auto get = reinterpret_cast<GetInformation>(
-        reinterpret_cast<void*>(GetProcAddress(kernel32, "GetProcessInformation")));
+    const auto get =
+        reinterpret_cast<GetInformation>(reinterpret_cast<void*>(GetProcAddress(kernel32, "GetProcessInformation")));
     PROCESS_POWER_THROTTLING_STATE state{};
     state.Version = PROCESS_POWER_THROTTLING_CURRENT_VERSION;
     if (get && get(GetCurrentProcess(), ProcessPowerThrottling, &state, sizeof state)) {
-        EXPECT_EQ(state.ControlMask,
-                  static_cast<ULONG>(PROCESS_POWER_THROTTLING_EXECUTION_SPEED |
-                                     PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION));
+        EXPECT_EQ(state.ControlMask, static_cast<ULONG>(PROCESS_POWER_THROTTLING_EXECUTION_SPEED |
+                                                        PROCESS_POWER_THROTTLING_IGNORE_TIMER_RESOLUTION));
         EXPECT_EQ(state.StateMask, 0u);
     }
 }

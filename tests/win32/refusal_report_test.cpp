@@ -185,10 +185,7 @@ ProgramRun RunUnderDebugger(const fs::path& program, const fs::path& localAppDat
 
 using velmorix_test::FileLines;
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class RefusalReport : public ::testing::Test {
 protected:

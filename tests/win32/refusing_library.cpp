@@ -2,7 +2,4 @@
 // loaded: its initialisation fails.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
-{
-    return reason == DLL_PROCESS_ATTACH ? FALSE : TRUE;
-}
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) { return reason == DLL_PROCESS_ATTACH ? FALSE : TRUE; }

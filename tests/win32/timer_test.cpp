@@ -250,8 +250,7 @@ const WindowsLoop kWindowsLoops[] = {
      },
      [](ui::TForm1& form) { PostKey(form, VK_RETURN, 1); }},
     // Alt+Space: the window's menu.
-    {"window menu",
-     [](ui::TForm1& form) { PostMessageW(form.handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
+    {"window menu", [](ui::TForm1& form) { PostMessageW(form.handle(), WM_SYSCOMMAND, SC_KEYMENU, ' '); },
      [](ui::TForm1& form) { PostKey(form, VK_ESCAPE, 2); }},
     // A right click in a period-length edit: its context menu.
     {"edit's context menu",
@@ -266,10 +265,7 @@ const WindowsLoop kWindowsLoops[] = {
     {"title bar held", [](ui::TForm1& form) { PressOn(form, HTCAPTION, OnTitleBar(form)); }, ReleaseFarAway},
 };
 
-void PrintTo(const WindowsLoop& loop, std::ostream* out)
-{
-    *out << loop.name;
-}
+void PrintTo(const WindowsLoop& loop, std::ostream* out) { *out << loop.name; }
 
 class InWindowsLoop : public ProgramLoop, public ::testing::WithParamInterface<WindowsLoop> {};
 
@@ -309,13 +305,12 @@ TEST_P(InWindowsLoop, TicksGoOn)
     EXPECT_EQ(tickMessages.count(), messagesAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Loops, InWindowsLoop, ::testing::ValuesIn(kWindowsLoops),
-                         [](const auto& loop) {
-                             std::string name;
-                             for (const char* c = loop.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Loops, InWindowsLoop, ::testing::ValuesIn(kWindowsLoops), [](const auto& loop) {
+    std::string name;
+    for (const char* c = loop.param.name; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+});
 
 }  // namespace

@@ -270,8 +270,7 @@ public:
         current_ = this;
         timer_ = SetTimer(nullptr, 0, 5, Tick);
     }
-    BoxCloser(std::function<void()> whileOpen, std::function<bool()> closeWhen)
-        : BoxCloser(std::move(whileOpen))
+    BoxCloser(std::function<void()> whileOpen, std::function<bool()> closeWhen) : BoxCloser(std::move(whileOpen))
     {
         closeWhen_ = std::move(closeWhen);
     }

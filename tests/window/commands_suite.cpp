@@ -88,14 +88,10 @@ TEST_P(PeriodEntry, EnterAcceptsOrRejectsAsTheLocaleSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, PeriodEntry,
-    ::testing::Values(
-        Entry{U',', "0,5", 0.5, ""},
-        Entry{U',', "0.5", NAN, "'0.5' ist kein gültiger Gleitkommawert."},
-        Entry{U'.', "0.5", 0.5, ""},
-        Entry{U'.', "0,5", NAN, "'0,5' ist kein gültiger Gleitkommawert."},
-        Entry{U'.', "  -2e-3 ", -0.002, ""},
-        Entry{U'.', "1e400", NAN, "Gleitkommaüberlauf."},
-        Entry{U'.', "abc", NAN, "'abc' ist kein gültiger Gleitkommawert."}));
+    ::testing::Values(Entry{U',', "0,5", 0.5, ""}, Entry{U',', "0.5", NAN, "'0.5' ist kein gültiger Gleitkommawert."},
+                      Entry{U'.', "0.5", 0.5, ""}, Entry{U'.', "0,5", NAN, "'0,5' ist kein gültiger Gleitkommawert."},
+                      Entry{U'.', "  -2e-3 ", -0.002, ""}, Entry{U'.', "1e400", NAN, "Gleitkommaüberlauf."},
+                      Entry{U'.', "abc", NAN, "'abc' ist kein gültiger Gleitkommawert."}));
 
 TEST_F(Commands, TabOutOfAnEmptiedEditShowsTheErrorAndKeepsTheLength)
 {

@@ -79,12 +79,24 @@ Reading WithFault(const Fault& f)
 {
     Reading r = Healthy();
     switch (f.field) {
-    case Field::Reading: r.value(f.ch, f.value); break;
-    case Field::Status: r.ref(f.ch, f.value); break;
-    case Field::Code: r.code(f.ch, f.value); break;
-    case Field::State: r.v[36] = f.value; break;
-    case Field::Version: r.v[37] = f.value; break;
-    case Field::Pid: r.v[38] = f.value; break;
+    case Field::Reading:
+        r.value(f.ch, f.value);
+        break;
+    case Field::Status:
+        r.ref(f.ch, f.value);
+        break;
+    case Field::Code:
+        r.code(f.ch, f.value);
+        break;
+    case Field::State:
+        r.v[36] = f.value;
+        break;
+    case Field::Version:
+        r.v[37] = f.value;
+        break;
+    case Field::Pid:
+        r.v[38] = f.value;
+        break;
     case Field::UnusedSlots:
         for (int slot = 8; slot < 12; ++slot)
             r.value(slot, f.value).ref(slot, f.value).code(slot, f.value);
@@ -103,10 +115,7 @@ Fault Status(const char* name, double status, const char* caption)
 {
     return {name, Field::Status, 1, status, nullptr, kHeader, "7.000", caption};
 }
-Fault Code(const char* name, double code)
-{
-    return {name, Field::Code, 1, code, nullptr, kHeader, "7.000", "Ref2?"};
-}
+Fault Code(const char* name, double code) { return {name, Field::Code, 1, code, nullptr, kHeader, "7.000", "Ref2?"}; }
 Fault Unplugged(const char* name, double state)
 {
     return {name, Field::State, 1, state, nullptr, kNeutralHeader, "Anzeige2", "Ref2?"};
@@ -116,8 +125,7 @@ Fault Header(const char* name, Field field, double value, const char* header)
     return {name, field, 1, value, nullptr, header, "7.000", "Ref2?"};
 }
 // A failed tick: the box, and whatever the tick had written before it failed.
-Fault Fails(const char* name, Field field, double value, const char* box, const char* header,
-            const char* refCaption)
+Fault Fails(const char* name, Field field, double value, const char* box, const char* header, const char* refCaption)
 {
     return {name, field, 1, value, box, header, kPrimedError, refCaption};
 }
@@ -186,40 +194,37 @@ INSTANTIATE_TEST_SUITE_P(
         Shows("Ch1Inf", 0, kInf, "INF"), Shows("Ch1MinusInf", 0, -kInf, "-INF"),
         Shows("Ch1Max", 0, kMax, "1.79769313486231556E305"),
         Shows("Ch1Subnormal", 0, kSubnormal, "0.000"),  // underflows to 0, silently
-        Shows("Ch1Two63", 0, kTwo63, "9223372036854776.000"),
-        Shows("Ch1E30", 0, 1e30, "1.00000000000000001E27")),
+        Shows("Ch1Two63", 0, kTwo63, "9223372036854776.000"), Shows("Ch1E30", 0, 1e30, "1.00000000000000001E27")),
     [](const auto& p) { return std::string(p.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Status, DeviceFault,
-    ::testing::Values(
-        // Pass 2 sets channel 1's caption, then fails on channel 2 before
-        // any value is shown.
-        Fails("NaN", Field::Status, kNaN, kInvalid, kHeader, "Ref2 OK"),
-        // Any status other than 16, 2 and 0 keeps the caption; -0 is 0.
-        Status("Inf", kInf, "Ref2 OK"), Status("MinusInf", -kInf, "Ref2 OK"), Status("Max", kMax, "Ref2 OK"),
-        Status("MinusMax", -kMax, "Ref2 OK"), Status("Subnormal", kSubnormal, "Ref2 OK"),
-        Status("MinusZero", -0.0, "Ref2?"), Status("Two63", kTwo63, "Ref2 OK"), Status("E30", 1e30, "Ref2 OK")),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Status, DeviceFault,
+                         ::testing::Values(
+                             // Pass 2 sets channel 1's caption, then fails on channel 2 before
+                             // any value is shown.
+                             Fails("NaN", Field::Status, kNaN, kInvalid, kHeader, "Ref2 OK"),
+                             // Any status other than 16, 2 and 0 keeps the caption; -0 is 0.
+                             Status("Inf", kInf, "Ref2 OK"), Status("MinusInf", -kInf, "Ref2 OK"),
+                             Status("Max", kMax, "Ref2 OK"), Status("MinusMax", -kMax, "Ref2 OK"),
+                             Status("Subnormal", kSubnormal, "Ref2 OK"), Status("MinusZero", -0.0, "Ref2?"),
+                             Status("Two63", kTwo63, "Ref2 OK"), Status("E30", 1e30, "Ref2 OK")),
+                         [](const auto& p) { return std::string(p.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Code, DeviceFault,
-    ::testing::Values(
-        Fails("NaN", Field::Code, kNaN, kInvalid, kHeader, "Ref2?"),
-        // Every code outside 1, 2, 3, 5, 7 is no error: the value is shown.
-        Code("Inf", kInf), Code("MinusInf", -kInf), Code("Max", kMax), Code("MinusMax", -kMax),
-        Code("Subnormal", kSubnormal), Code("MinusZero", -0.0), Code("Two63", kTwo63), Code("E30", 1e30)),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Code, DeviceFault,
+                         ::testing::Values(Fails("NaN", Field::Code, kNaN, kInvalid, kHeader, "Ref2?"),
+                                           // Every code outside 1, 2, 3, 5, 7 is no error: the value is shown.
+                                           Code("Inf", kInf), Code("MinusInf", -kInf), Code("Max", kMax),
+                                           Code("MinusMax", -kMax), Code("Subnormal", kSubnormal),
+                                           Code("MinusZero", -0.0), Code("Two63", kTwo63), Code("E30", 1e30)),
+                         [](const auto& p) { return std::string(p.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    State, DeviceFault,
-    ::testing::Values(
-        Fails("NaN", Field::State, kNaN, kInvalid, kPrimedHeader, "Ref2 OK"),
-        // Only exactly 1 and 4 are connected: everything else is unplugged.
-        Unplugged("Inf", kInf), Unplugged("MinusInf", -kInf), Unplugged("Max", kMax),
-        Unplugged("MinusMax", -kMax), Unplugged("Subnormal", kSubnormal), Unplugged("MinusZero", -0.0),
-        Unplugged("Two63", kTwo63), Unplugged("E30", 1e30)),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(State, DeviceFault,
+                         ::testing::Values(Fails("NaN", Field::State, kNaN, kInvalid, kPrimedHeader, "Ref2 OK"),
+                                           // Only exactly 1 and 4 are connected: everything else is unplugged.
+                                           Unplugged("Inf", kInf), Unplugged("MinusInf", -kInf), Unplugged("Max", kMax),
+                                           Unplugged("MinusMax", -kMax), Unplugged("Subnormal", kSubnormal),
+                                           Unplugged("MinusZero", -0.0), Unplugged("Two63", kTwo63),
+                                           Unplugged("E30", 1e30)),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Version, DeviceFault,
@@ -235,47 +240,45 @@ INSTANTIATE_TEST_SUITE_P(
         // ...808, the double nearest 1e30 is 1000000000000000019884624838656).
         Header("Max", Field::Version, kMax, "Velmorix M3: USB Version 1.79769313486232E306.68 PID F2DA"),
         Header("MinusMax", Field::Version, -kMax, "Velmorix M3: USB Version -1.79769313486232E306.0-68 PID F2DA"),
-        Header("Subnormal", Field::Version, kSubnormal,
-               "Velmorix M3: USB Version 0.04.94065645841247E-324 PID F2DA"),
+        Header("Subnormal", Field::Version, kSubnormal, "Velmorix M3: USB Version 0.04.94065645841247E-324 PID F2DA"),
         Header("MinusZero", Field::Version, -0.0, "Velmorix M3: USB Version 0.00 PID F2DA"),
         Header("Two63", Field::Version, kTwo63, "Velmorix M3: USB Version 9.22337203685478E16.08 PID F2DA"),
         Header("E30", Field::Version, 1e30, "Velmorix M3: USB Version 1E28.56 PID F2DA")),
     [](const auto& p) { return std::string(p.param.name); });
 
-INSTANTIATE_TEST_SUITE_P(
-    ProductId, DeviceFault,
-    ::testing::Values(
-        // NaN fails at the model table; the other ids outside the int64
-        // range fail when they are rounded for the header.
-        Fails("NaN", Field::Pid, kNaN, kInvalid, kPrimedHeader, "Ref2 OK"),
-        Fails("Inf", Field::Pid, kInf, kInvalid, kPrimedHeader, "Ref2 OK"),
-        Fails("MinusInf", Field::Pid, -kInf, kInvalid, kPrimedHeader, "Ref2 OK"),
-        Fails("Max", Field::Pid, kMax, kInvalid, kPrimedHeader, "Ref2 OK"),
-        Fails("MinusMax", Field::Pid, -kMax, kInvalid, kPrimedHeader, "Ref2 OK"),
-        Fails("Two63", Field::Pid, kTwo63, kInvalid, kPrimedHeader, "Ref2 OK"),
-        Fails("E30", Field::Pid, 1e30, kInvalid, kPrimedHeader, "Ref2 OK"),
-        // Unknown ids keep the model name of the primed read.
-        Header("Subnormal", Field::Pid, kSubnormal, "Velmorix M3: USB Version 2.09 PID 0000"),
-        Header("MinusZero", Field::Pid, -0.0, "Velmorix M3: USB Version 2.09 PID 0000"),
-        // The edges of the int64 range: the largest double below 2^63, and -2^63.
-        Header("BelowTwo63", Field::Pid, std::nextafter(kTwo63, 0.0), "Velmorix M3: USB Version 2.09 PID FC00"),
-        Header("MinusTwo63", Field::Pid, -kTwo63, "Velmorix M3: USB Version 2.09 PID 0000")),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ProductId, DeviceFault,
+                         ::testing::Values(
+                             // NaN fails at the model table; the other ids outside the int64
+                             // range fail when they are rounded for the header.
+                             Fails("NaN", Field::Pid, kNaN, kInvalid, kPrimedHeader, "Ref2 OK"),
+                             Fails("Inf", Field::Pid, kInf, kInvalid, kPrimedHeader, "Ref2 OK"),
+                             Fails("MinusInf", Field::Pid, -kInf, kInvalid, kPrimedHeader, "Ref2 OK"),
+                             Fails("Max", Field::Pid, kMax, kInvalid, kPrimedHeader, "Ref2 OK"),
+                             Fails("MinusMax", Field::Pid, -kMax, kInvalid, kPrimedHeader, "Ref2 OK"),
+                             Fails("Two63", Field::Pid, kTwo63, kInvalid, kPrimedHeader, "Ref2 OK"),
+                             Fails("E30", Field::Pid, 1e30, kInvalid, kPrimedHeader, "Ref2 OK"),
+                             // Unknown ids keep the model name of the primed read.
+                             Header("Subnormal", Field::Pid, kSubnormal, "Velmorix M3: USB Version 2.09 PID 0000"),
+                             Header("MinusZero", Field::Pid, -0.0, "Velmorix M3: USB Version 2.09 PID 0000"),
+                             // The edges of the int64 range: the largest double below 2^63, and -2^63.
+                             Header("BelowTwo63", Field::Pid, std::nextafter(kTwo63, 0.0),
+                                    "Velmorix M3: USB Version 2.09 PID FC00"),
+                             Header("MinusTwo63", Field::Pid, -kTwo63, "Velmorix M3: USB Version 2.09 PID 0000")),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Slots 9 to 12 and the reserve are written by every read but never used.
-INSTANTIATE_TEST_SUITE_P(
-    Unused, DeviceFault,
-    ::testing::Values(Header("NaN", Field::UnusedSlots, kNaN, kHeader),
-                      Header("SignallingNaN", Field::UnusedSlots, kSignallingNaN, kHeader),
-                      Header("Inf", Field::UnusedSlots, kInf, kHeader)),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Unused, DeviceFault,
+                         ::testing::Values(Header("NaN", Field::UnusedSlots, kNaN, kHeader),
+                                           Header("SignallingNaN", Field::UnusedSlots, kSignallingNaN, kHeader),
+                                           Header("Inf", Field::UnusedSlots, kInf, kHeader)),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The operator zeroes a channel that shows an extreme value; the offset then
 // meets the next readings.
 struct ZeroCase {
     const char* name;
-    double zeroedAt;  // reading shown when Nullen_2 is clicked
-    double next;      // reading of the following ticks
+    double zeroedAt;    // reading shown when Nullen_2 is clicked
+    double next;        // reading of the following ticks
     const char* shown;  // what channel 2 shows then, or the box's text
     bool fails;
 };
@@ -324,15 +327,14 @@ TEST_P(ZeroOnExtremeValue, OffsetMeetsTheNextReading)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZeroOnExtremeValue,
-    ::testing::Values(ZeroCase{"MinusMaxThenSame", -kMax, -kMax, "0.000", false},
-                      ZeroCase{"MinusMaxThenLarge", -kMax, 1e308, kOverflow, true},
-                      // An infinite offset swallows every finite reading ...
-                      ZeroCase{"InfThenFinite", kInf, 5, "-INF", false},
-                      // ... and meets the next infinite one as inf - inf.
-                      ZeroCase{"InfThenInf", kInf, kInf, kInvalid, true},
-                      ZeroCase{"NaN", kNaN, 5, "5.000", false}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ZeroOnExtremeValue,
+                         ::testing::Values(ZeroCase{"MinusMaxThenSame", -kMax, -kMax, "0.000", false},
+                                           ZeroCase{"MinusMaxThenLarge", -kMax, 1e308, kOverflow, true},
+                                           // An infinite offset swallows every finite reading ...
+                                           ZeroCase{"InfThenFinite", kInf, 5, "-INF", false},
+                                           // ... and meets the next infinite one as inf - inf.
+                                           ZeroCase{"InfThenInf", kInf, kInf, kInvalid, true},
+                                           ZeroCase{"NaN", kNaN, 5, "5.000", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

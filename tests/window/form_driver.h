@@ -30,14 +30,9 @@ public:
     void setOnClose(std::function<void()> onClose) override { this->form.OnClose = std::move(onClose); }
     void aroundTick(std::function<void(const std::function<void()>& tick)> around) override
     {
-        this->form.Timer1->OnTimer = [tick = this->form.Timer1->OnTimer, around = std::move(around)] {
-            around(tick);
-        };
+        this->form.Timer1->OnTimer = [tick = this->form.Timer1->OnTimer, around = std::move(around)] { around(tick); };
     }
-    int valueFontSize(int ch) const override
-    {
-        return this->form.Anzeige[static_cast<std::size_t>(ch)]->fontSize();
-    }
+    int valueFontSize(int ch) const override { return this->form.Anzeige[static_cast<std::size_t>(ch)]->fontSize(); }
 
     void onClick(const std::string& button, std::function<void()> handler) override
     {

@@ -21,7 +21,8 @@ protected:
     template <typename Action>
     void inside(const char* entryPoint, int nth, Action& action)
     {
-        library.runInside(entryPoint, nth, [](void* a) { (*static_cast<Action*>(a))(); }, &action);
+        library.runInside(
+            entryPoint, nth, [](void* a) { (*static_cast<Action*>(a))(); }, &action);
     }
 
     // The library's own loop, as long as three intervals of the timer: a

@@ -68,8 +68,8 @@ protected:
         const double pid = m1 ? 63623 : 62170;
         // Written here independently of the program's own text functions.
         char text[80];
-        std::snprintf(text, sizeof text, "Velmorix %s: USB Version %d.%02d PID %s", m1 ? "M1" : "M3",
-                      version / 100, version % 100, m1 ? "F887" : "F2DA");
+        std::snprintf(text, sizeof text, "Velmorix %s: USB Version %d.%02d PID %s", m1 ? "M1" : "M3", version / 100,
+                      version % 100, m1 ? "F887" : "F2DA");
         const std::string header = text;
         const std::string value = std::to_string(drift) + ".000";
 
@@ -124,8 +124,8 @@ TEST_F(PlugCycles, ThousandsOfConnections)
 
     RecordProperty("resident_kib_before", static_cast<int>(before / 1024));
     RecordProperty("resident_kib_after", static_cast<int>(after / 1024));
-    std::printf("resident memory: %ld KiB after warm-up, %ld KiB after %d connections\n", before / 1024,
-                after / 1024, kCycles);
+    std::printf("resident memory: %ld KiB after warm-up, %ld KiB after %d connections\n", before / 1024, after / 1024,
+                kCycles);
 #ifdef VELMORIX_ASAN
     std::printf("memory bound not checked: AddressSanitizer keeps freed memory in quarantine\n");
 #else

@@ -299,10 +299,10 @@ public:
         QWidget* w = widget(name);
         const QPointF at = QRectF(w->rect()).center();
         const QPointF global = w->mapToGlobal(at);
-        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                                                       Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                                                       Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            w, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
     void hover(const std::string& name) override { QTest::mouseMove(form.windowHandle(), centre(name)); }
     void moveMouseAway() override
@@ -319,10 +319,7 @@ public:
         return {e->selectionStart(), e->selectionEnd()};
     }
 
-    bool waitFor(const std::function<bool()>& pred, int timeoutMs) override
-    {
-        return WaitFor(pred, timeoutMs);
-    }
+    bool waitFor(const std::function<bool()>& pred, int timeoutMs) override { return WaitFor(pred, timeoutMs); }
     void pump(int ms) override { QTest::qWait(ms); }
     bool waitIntervals(int count) override { return WaitForTicksOf(ui::Form1Window().timerIntervalMs, count); }
     // The paints have stopped: none arrived for 50 ms.
@@ -331,7 +328,8 @@ public:
         QtRedraws paints(form);
         QElapsedTimer clock;
         clock.start();
-        return WaitForPaintsToSettle(paints.counter(), [&] { return static_cast<long>(clock.elapsed()); }, 50);
+        return WaitForPaintsToSettle(
+            paints.counter(), [&] { return static_cast<long>(clock.elapsed()); }, 50);
     }
     std::unique_ptr<Redraws> countRedraws() override { return std::make_unique<QtRedraws>(form); }
     std::unique_ptr<Boxes> answerBoxes(std::function<void()> whileOpen) override
@@ -358,14 +356,10 @@ private:
         QWidget* w = widget(name);
         return w->mapTo(&form, w->rect().center());
     }
-
 };
 
 }  // namespace
 
-std::unique_ptr<Driver> MakeDriver(measure::State& state)
-{
-    return std::make_unique<QtDriver>(state);
-}
+std::unique_ptr<Driver> MakeDriver(measure::State& state) { return std::make_unique<QtDriver>(state); }
 
 }  // namespace windowtest

@@ -17,10 +17,7 @@ namespace windowtest {
 
 namespace {
 
-measure::Colour FromColorRef(COLORREF c)
-{
-    return {GetRValue(c), GetGValue(c), GetBValue(c)};
-}
+measure::Colour FromColorRef(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
 
 class Win32Boxes : public Boxes {
 public:
@@ -288,10 +285,7 @@ public:
 
 private:
     ui::TControl* find(const std::string& name) const override { return form.control(name); }
-    HWND handle(const std::string& name) const
-    {
-        return name == "Form1" ? form.handle() : control(name)->handle();
-    }
+    HWND handle(const std::string& name) const { return name == "Form1" ? form.handle() : control(name)->handle(); }
     // Through Active Accessibility, as a screen reader asks: the control's
     // client object and a text of the object itself.
     using AccessibleGetter = HRESULT (STDMETHODCALLTYPE IAccessible::*)(VARIANT, BSTR*);
@@ -324,9 +318,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Driver> MakeDriver(measure::State& state)
-{
-    return std::make_unique<Win32Driver>(state);
-}
+std::unique_ptr<Driver> MakeDriver(measure::State& state) { return std::make_unique<Win32Driver>(state); }
 
 }  // namespace windowtest

@@ -124,18 +124,17 @@ TEST_P(Hints, ShowOnlyForTheOperatorsControls)
     window->waitFor([&] { return window->visibleHint().empty(); }, 3000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, Hints,
-    ::testing::Values(Hover{"Nullen_3", "Nullen des Zählers"},
-                      Hover{"ce_6", "Nullung wider rückgängig machen"},
-                      Hover{"USB_DEVICE", "Zeigt die Velmorix an"},
-                      Hover{"Periodenlaenge1", "Periodenlänge der Sinuskurve des Messsystems"},
-                      Hover{"Periodenlaenge2", "Periodenlänge der Sinuskutfe des Messsystems"},
-                      Hover{"Periodenlaenge8", "Periodenlänge der Sinuskutfe des Messsystems"},
-                      Hover{"Label16", ""}, Hover{"Anzeige4", ""}, Hover{"Fehler3", ""},
-                      Hover{"Inkrementwert_label", ""}, Hover{"Panel12", ""},
-                      Hover{"ref_punkt_anfahren1", ""}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, Hints,
+                         ::testing::Values(Hover{"Nullen_3", "Nullen des Zählers"},
+                                           Hover{"ce_6", "Nullung wider rückgängig machen"},
+                                           Hover{"USB_DEVICE", "Zeigt die Velmorix an"},
+                                           Hover{"Periodenlaenge1", "Periodenlänge der Sinuskurve des Messsystems"},
+                                           Hover{"Periodenlaenge2", "Periodenlänge der Sinuskutfe des Messsystems"},
+                                           Hover{"Periodenlaenge8", "Periodenlänge der Sinuskutfe des Messsystems"},
+                                           Hover{"Label16", ""}, Hover{"Anzeige4", ""}, Hover{"Fehler3", ""},
+                                           Hover{"Inkrementwert_label", ""}, Hover{"Panel12", ""},
+                                           Hover{"ref_punkt_anfahren1", ""}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WindowSuite, HintsWaitAndShowAsLongAsTheWindowSays)
 {
@@ -177,12 +176,14 @@ TEST_F(WindowSuite, ResizingMovesNothing)
 TEST_F(WindowSuite, TabVisitsTheControlsInTheFormsOrder)
 {
     EXPECT_EQ(window->focused(), "Nullen_1");
+    // clang-format off
     const std::vector<std::string> expected{
         "ce_1", "Nullen_2", "ce_2", "Nullen_3", "ce_3", "Nullen_4", "ce_4",
         "Periodenlaenge1", "Periodenlaenge8", "Periodenlaenge7", "Periodenlaenge6",
         "Periodenlaenge5", "Periodenlaenge4", "Periodenlaenge3", "Periodenlaenge2",
         "ce_8", "Nullen_8", "ce_7", "Nullen_7", "ce_6", "Nullen_6", "ce_5", "Nullen_5",
         "Nullen_1"};
+    // clang-format on
     std::vector<std::string> visited;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         window->press(Key::Tab);

@@ -2,10 +2,7 @@
 
 namespace ui {
 
-std::string PeriodLengthName(int ch)
-{
-    return "Periodenlänge Kanal " + std::to_string(ch + 1);
-}
+std::string PeriodLengthName(int ch) { return "Periodenlänge Kanal " + std::to_string(ch + 1); }
 
 std::string StatusName(int ch, const measure::Colour& colour)
 {

@@ -10,10 +10,10 @@ namespace ui {
 
 namespace {
 
-constexpr Font kWindowFont{"Tahoma", 10, false};      // 8 points
-constexpr Font kControlFont{"Arial", 15, true};       // 11 points, bold
-constexpr Font kValueFont{"Arial", 25, true};         // 19 points (measure::kStartFontSize), bold
-constexpr Font kContactFont{"Tahoma", 13, false};     // 10 points
+constexpr Font kWindowFont{"Tahoma", 10, false};   // 8 points
+constexpr Font kControlFont{"Arial", 15, true};    // 11 points, bold
+constexpr Font kValueFont{"Arial", 25, true};      // 19 points (measure::kStartFontSize), bold
+constexpr Font kContactFont{"Tahoma", 13, false};  // 10 points
 constexpr measure::Colour kRed{255, 0, 0};
 
 // One channel row: the tops of its controls. The rows lie 45 pixels apart,
@@ -59,8 +59,14 @@ struct EditPlace {
     int left, width, tab;
 };
 constexpr std::array<EditPlace, measure::kChannels> kEdits{{
-    {142, 30, 0}, {179, 30, 7}, {215, 31, 6}, {253, 30, 5},
-    {290, 30, 4}, {326, 31, 3}, {363, 31, 2}, {400, 31, 1},
+    {142, 30, 0},
+    {179, 30, 7},
+    {215, 31, 6},
+    {253, 30, 5},
+    {290, 30, 4},
+    {326, 31, 3},
+    {363, 31, 2},
+    {400, 31, 1},
 }};
 constexpr const char* kHintEdit1 = "Periodenlänge der Sinuskurve des Messsystems";
 // "Sinuskutfe" (sic): the system's own text, shown as it always was.
@@ -84,26 +90,50 @@ constexpr std::array<ContactLine, 6> kContacts{{
     {"Label17", 256, 28, "www.velmorix.example", ""},
 }};
 
-Control Label(std::string name, std::string parent, int left, int top, int width, int height,
-              std::string caption, Font font, Align align = Align::Left)
+Control Label(std::string name, std::string parent, int left, int top, int width, int height, std::string caption,
+              Font font, Align align = Align::Left)
 {
-    return {.name = std::move(name), .kind = Kind::Label, .parent = std::move(parent), .left = left, .top = top,
-            .width = width, .height = height, .caption = std::move(caption), .font = font, .align = align};
+    return {.name = std::move(name),
+            .kind = Kind::Label,
+            .parent = std::move(parent),
+            .left = left,
+            .top = top,
+            .width = width,
+            .height = height,
+            .caption = std::move(caption),
+            .font = font,
+            .align = align};
 }
 
 Control Panel(std::string name, int left, int top, int width, int height, int tab)
 {
-    return {.name = std::move(name), .kind = Kind::Panel, .left = left, .top = top, .width = width,
-            .height = height, .tabOrder = tab};
+    return {.name = std::move(name),
+            .kind = Kind::Panel,
+            .left = left,
+            .top = top,
+            .width = width,
+            .height = height,
+            .tabOrder = tab};
 }
 
-Control Button(std::string name, Role role, int ch, int left, int top, int width, int height,
-               std::string caption, std::string hint, bool enabled, int tab)
+Control Button(std::string name, Role role, int ch, int left, int top, int width, int height, std::string caption,
+               std::string hint, bool enabled, int tab)
 {
     const bool showHint = !hint.empty();
-    return {.name = std::move(name), .kind = Kind::Button, .role = role, .channel = ch, .left = left, .top = top,
-            .width = width, .height = height, .caption = std::move(caption), .font = kControlFont,
-            .hint = std::move(hint), .showHint = showHint, .enabled = enabled, .tabOrder = tab};
+    return {.name = std::move(name),
+            .kind = Kind::Button,
+            .role = role,
+            .channel = ch,
+            .left = left,
+            .top = top,
+            .width = width,
+            .height = height,
+            .caption = std::move(caption),
+            .font = kControlFont,
+            .hint = std::move(hint),
+            .showHint = showHint,
+            .enabled = enabled,
+            .tabOrder = tab};
 }
 
 void AddContactPanel(std::vector<Control>& out)
@@ -131,8 +161,8 @@ void AddChannelRow(std::vector<Control>& out, int ch)
     const RowTabs& tabs = kRowTabs[ch];
     const std::string n = std::to_string(ch + 1);
 
-    out.push_back(Button("Nullen_" + n, Role::Zero, ch, 29, row.buttonTop, 70, 23, "Nullen  " + n,
-                         "Nullen des Zählers", true, tabs.zero));
+    out.push_back(Button("Nullen_" + n, Role::Zero, ch, 29, row.buttonTop, 70, 23, "Nullen  " + n, "Nullen des Zählers",
+                         true, tabs.zero));
     out.push_back(Button("ce_" + n, Role::Clear, ch, 111, row.buttonTop, 30, 23, "CE",
                          "Nullung wider rückgängig machen", true, tabs.clear));
 
@@ -150,8 +180,8 @@ void AddChannelRow(std::vector<Control>& out, int ch)
     value.textColour = kRed;
     out.push_back(value);
 
-    out.push_back(Button("ref_punkt_anfahren" + n, Role::Reference, ch, 547, row.refTop, 141,
-                         row.refHeight, measure::kChannelRows[ch].refUnknown, "", false, tabs.ref));
+    out.push_back(Button("ref_punkt_anfahren" + n, Role::Reference, ch, 547, row.refTop, 141, row.refHeight,
+                         measure::kChannelRows[ch].refUnknown, "", false, tabs.ref));
 }
 
 void AddPeriodPanel(std::vector<Control>& out)
@@ -253,14 +283,8 @@ std::vector<const Control*> TabChain()
     return chain;
 }
 
-int PointsToPixels(int points)
-{
-    return (points * 96 + 36) / 72;
-}
+int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
 
-int PixelsToPoints(int pixels)
-{
-    return (pixels * 72 + 48) / 96;
-}
+int PixelsToPoints(int pixels) { return (pixels * 72 + 48) / 96; }
 
 }  // namespace ui

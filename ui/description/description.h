@@ -21,11 +21,11 @@
 namespace ui {
 
 enum class Kind {
-    Label,   // a text without a window of its own: lies beneath every other
-             // control of its parent, takes no focus and no mouse action
+    Label,  // a text without a window of its own: lies beneath every other
+            // control of its parent, takes no focus and no mouse action
     Button,
-    Edit,    // single line
-    Panel,   // a rectangle with a raised bevel of 1 pixel; may hold controls
+    Edit,   // single line
+    Panel,  // a rectangle with a raised bevel of 1 pixel; may hold controls
 };
 
 enum class Align { Left, Right };
@@ -54,8 +54,8 @@ struct Control {
     std::string name{};
     Kind kind = Kind::Label;
     Role role = Role::Plain;
-    int channel = -1;      // 0..7 for the controls of a channel row, else -1
-    std::string parent{};  // name of the holding panel; empty: the window
+    int channel = -1;                              // 0..7 for the controls of a channel row, else -1
+    std::string parent{};                          // name of the holding panel; empty: the window
     int left = 0, top = 0, width = 0, height = 0;  // a label's size is that of its first caption
     std::string caption{};                         // UTF-8
     Font font{};                                   // none: the window's
@@ -65,7 +65,7 @@ struct Control {
     std::string hint{};     // empty: none
     bool showHint = false;  // false: the hint is never shown
     bool enabled = true;
-    int tabOrder = -1;      // position among the parent's children; -1 for labels
+    int tabOrder = -1;  // position among the parent's children; -1 for labels
 };
 
 struct Window {

@@ -139,19 +139,39 @@ void Keep(Form& form, const Control& row, Made* control)
     };
     const int ch = row.channel;
     switch (row.role) {
-    case Role::Header: into(form.USB_DEVICE); break;
-    case Role::Value: into(form.Anzeige[ch]); break;
-    case Role::Status: into(form.Fehler[ch]); break;
-    case Role::Reference: into(form.ref_punkt_anfahren[ch]); break;
-    case Role::Zero: into(form.Nullen_[ch]); break;
-    case Role::Clear: into(form.ce_[ch]); break;
-    case Role::PeriodPanel: into(form.Panel1); break;
-    case Role::PeriodLength: into(form.Periodenlaenge[ch]); break;
+    case Role::Header:
+        into(form.USB_DEVICE);
+        break;
+    case Role::Value:
+        into(form.Anzeige[ch]);
+        break;
+    case Role::Status:
+        into(form.Fehler[ch]);
+        break;
+    case Role::Reference:
+        into(form.ref_punkt_anfahren[ch]);
+        break;
+    case Role::Zero:
+        into(form.Nullen_[ch]);
+        break;
+    case Role::Clear:
+        into(form.ce_[ch]);
+        break;
+    case Role::PeriodPanel:
+        into(form.Panel1);
+        break;
+    case Role::PeriodLength:
+        into(form.Periodenlaenge[ch]);
+        break;
     case Role::Plain: {
-        const std::array<std::pair<const char*, decltype(&Form::Label12)>, 7> labels{{
-            {"Label12", &Form::Label12}, {"Label13", &Form::Label13}, {"Label14", &Form::Label14},
-            {"Label15", &Form::Label15}, {"Label16", &Form::Label16}, {"Label17", &Form::Label17},
-            {"Inkrementwert_label", &Form::Inkrementwert_label}}};
+        const std::array<std::pair<const char*, decltype(&Form::Label12)>, 7> labels{
+            {{"Label12", &Form::Label12},
+             {"Label13", &Form::Label13},
+             {"Label14", &Form::Label14},
+             {"Label15", &Form::Label15},
+             {"Label16", &Form::Label16},
+             {"Label17", &Form::Label17},
+             {"Inkrementwert_label", &Form::Inkrementwert_label}}};
         for (const auto& [name, member] : labels)
             if (row.name == name)
                 into(form.*member);

@@ -49,8 +49,8 @@ std::string LowerCase(const std::string& text)
     std::mbstate_t state{};
     const char* fromNext = nullptr;
     wchar_t* toNext = nullptr;
-    if (convert.in(state, text.data(), text.data() + text.size(), fromNext, wide.data(),
-                   wide.data() + wide.size(), toNext) != Convert::ok)
+    if (convert.in(state, text.data(), text.data() + text.size(), fromNext, wide.data(), wide.data() + wide.size(),
+                   toNext) != Convert::ok)
         return text;  // no UTF-8: left as it is
     wide.resize(static_cast<std::size_t>(toNext - wide.data()));
     std::use_facet<std::ctype<wchar_t>>(utf8).tolower(wide.data(), wide.data() + wide.size());

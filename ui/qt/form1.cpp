@@ -18,15 +18,9 @@ namespace {
 
 const QColor kButtonFace = QColor(240, 240, 240);
 
-QColor ToQColor(measure::Colour c)
-{
-    return QColor(c.r, c.g, c.b);
-}
+QColor ToQColor(measure::Colour c) { return QColor(c.r, c.g, c.b); }
 
-QString Text(const std::string& utf8)
-{
-    return QString::fromStdString(utf8);
-}
+QString Text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 QFont ToQFont(const Font& font, const QFont& windowFont)
 {

@@ -25,17 +25,17 @@ public:
     explicit TForm1(measure::State& state);
 
     TLabel* USB_DEVICE;
-    std::array<TLabel*, 8> Anzeige;             // value label of channel 1..8
+    std::array<TLabel*, 8> Anzeige;  // value label of channel 1..8
     TTimer* Timer1;
-    std::array<TButton*, 8> ref_punkt_anfahren; // reference button
-    std::array<TButton*, 8> Nullen_;            // zero button
-    std::array<TButton*, 8> ce_;                // clear-zero button
-    TPanel* Panel12;                            // contact panel
+    std::array<TButton*, 8> ref_punkt_anfahren;  // reference button
+    std::array<TButton*, 8> Nullen_;             // zero button
+    std::array<TButton*, 8> ce_;                 // clear-zero button
+    TPanel* Panel12;                             // contact panel
     TLabel *Label12, *Label13, *Label14, *Label15, *Label16, *Label17;
-    std::array<TPanel*, 8> Fehler;              // status panel
-    TPanel* Panel1;                             // holds the period-length edits
+    std::array<TPanel*, 8> Fehler;  // status panel
+    TPanel* Panel1;                 // holds the period-length edits
     TLabel* Inkrementwert_label;
-    std::array<TEdit*, 8> Periodenlaenge;       // period-length edit
+    std::array<TEdit*, 8> Periodenlaenge;  // period-length edit
 
     // Window events; the application binds them to its start-up and shutdown.
     std::function<void()> OnActivate;  // first activation only
@@ -52,7 +52,7 @@ private:
 
     CaptionMetricsCache captionMetrics_;  // of the fonts of the window's labels
     LabelHints labelHints_;
-    Dispatch dispatch_;                   // through ShowException's box
+    Dispatch dispatch_;  // through ShowException's box
     Form1Handlers handlers_;
     bool activated_ = false;
     bool closeAccepted_ = false;  // the close turn has run: the window closes

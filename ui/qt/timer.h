@@ -64,9 +64,9 @@ private:
     bool enabled_ = false;
     bool stopped_ = false;
     Timerfd timerfd_;
-    bool armed_ = false;            // the timerfd runs towards an expiry not yet taken
-    std::int64_t deadlineNs_ = 0;   // the interval ends, on the monotonic clock
-    std::int64_t expiryNs_ = 0;     // the timerfd expires: the deadline less the lead
+    bool armed_ = false;           // the timerfd runs towards an expiry not yet taken
+    std::int64_t deadlineNs_ = 0;  // the interval ends, on the monotonic clock
+    std::int64_t expiryNs_ = 0;    // the timerfd expires: the deadline less the lead
     clocks::WakeUpLead lead_;
     QSocketNotifier* notifier_ = nullptr;  // watches the timerfd; none where the QTimer serves
     QTimer fallback_;

@@ -15,15 +15,13 @@ namespace ui {
 
 Timerfd::Timerfd() : fd_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)) {}
 
-Timerfd::~Timerfd()
-{
-    close();
-}
+Timerfd::~Timerfd() { close(); }
 
 // Arms the timerfd for one expiry at `atNs`, or disarms it for 0.
 bool Timerfd::set(std::int64_t atNs)
 {
-    const itimerspec once{{0, 0}, {static_cast<time_t>(atNs / clocks::kNsPerSecond), static_cast<long>(atNs % clocks::kNsPerSecond)}};
+    const itimerspec once{
+        {0, 0}, {static_cast<time_t>(atNs / clocks::kNsPerSecond), static_cast<long>(atNs % clocks::kNsPerSecond)}};
     return fd_ >= 0 && timerfd_settime(fd_, TFD_TIMER_ABSTIME, &once, nullptr) == 0;
 }
 
@@ -57,14 +55,8 @@ void Timerfd::close() {}
 
 #endif
 
-bool Timerfd::expireAt(std::int64_t atNs)
-{
-    return set(atNs);
-}
+bool Timerfd::expireAt(std::int64_t atNs) { return set(atNs); }
 
-bool Timerfd::disarm()
-{
-    return set(0);
-}
+bool Timerfd::disarm() { return set(0); }
 
 }  // namespace ui

@@ -97,10 +97,7 @@ void TLabel::setCaption(const QString& caption)
     autoSize();
 }
 
-void TLabel::setCaption(const std::string& caption)
-{
-    setCaption(QString::fromStdString(caption));
-}
+void TLabel::setCaption(const std::string& caption) { setCaption(QString::fromStdString(caption)); }
 
 void TLabel::setFontSize(int points)
 {
@@ -184,10 +181,7 @@ void TButton::setCaption(const QString& caption)
         setText(caption);
 }
 
-void TButton::setCaption(const std::string& caption)
-{
-    setCaption(QString::fromStdString(caption));
-}
+void TButton::setCaption(const std::string& caption) { setCaption(QString::fromStdString(caption)); }
 
 void TButton::setEnabledState(bool enabled)
 {
@@ -220,15 +214,9 @@ void TEdit::setTextChecked(const QString& newText)
         setText(newText);
 }
 
-void TEdit::setTextChecked(const std::string& newText)
-{
-    setTextChecked(QString::fromStdString(newText));
-}
+void TEdit::setTextChecked(const std::string& newText) { setTextChecked(QString::fromStdString(newText)); }
 
-std::string TEdit::utf8Text() const
-{
-    return text().toStdString();
-}
+std::string TEdit::utf8Text() const { return text().toStdString(); }
 
 void TEdit::focusInEvent(QFocusEvent* event)
 {
@@ -236,8 +224,7 @@ void TEdit::focusInEvent(QFocusEvent* event)
     // The whole text is selected when the edit is entered other than by a
     // click or by its window coming back.
     const Qt::FocusReason reason = event->reason();
-    if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason &&
-        reason != Qt::PopupFocusReason)
+    if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
         selectAll();
 }
 
@@ -288,10 +275,7 @@ bool TPanel::setColour(const QColor& newColour)
     return true;
 }
 
-QColor TPanel::colour() const
-{
-    return palette().color(QPalette::Window);
-}
+QColor TPanel::colour() const { return palette().color(QPalette::Window); }
 
 void TPanel::setStatusColour(int ch, measure::Colour colour)
 {

@@ -133,9 +133,8 @@ ComApartment::~ComApartment()
 AccessibleName::AccessibleName(HWND hwnd, std::wstring name) : hwnd_(hwnd), name_(std::move(name))
 {
     if (IAccPropServices* services = PropertyServices()) {
-        annotated_ = SUCCEEDED(
-            services->SetHwndPropStr(hwnd_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                                     name_.c_str()));
+        annotated_ = SUCCEEDED(services->SetHwndPropStr(hwnd_, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                                        PROPID_ACC_NAME, name_.c_str()));
         services->Release();
     }
 }

@@ -46,9 +46,6 @@ void ShowException(const std::exception_ptr& failure, const BoxOwner& owner)
     ShowErrorBox(ErrorBoxText(FailureMessage(failure)), ApplicationTitleOfThisProgram(), owner);
 }
 
-void ShowErrorMessage(const std::string& text, const BoxOwner& owner)
-{
-    ShowErrorBox(text, "Fehler", owner);
-}
+void ShowErrorMessage(const std::string& text, const BoxOwner& owner) { ShowErrorBox(text, "Fehler", owner); }
 
 }  // namespace ui

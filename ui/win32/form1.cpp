@@ -83,9 +83,9 @@ TForm1::TForm1(measure::State& state)
       handlers_(state, *this, dispatch_)
 {
     const Window& window = Form1Window();
-    hwnd_ = CreateWindowExW(0, MAKEINTATOM(FormClass()), common::Wide(window.title).c_str(), kStyle,
-                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                            GetModuleHandleW(nullptr), nullptr);
+    hwnd_ = CreateWindowExW(0, MAKEINTATOM(FormClass()), common::Wide(window.title).c_str(), kStyle, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr),
+                            nullptr);
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc));
     // The restored window's client area at the dpi of the screen it opened on.
@@ -152,10 +152,18 @@ void TForm1::createChildren(const std::string& parentName, HWND parent)
     for (const Control* c : ChildrenInTabOrder(parentName)) {
         std::unique_ptr<TControl> made;
         switch (c->kind) {
-        case Kind::Label: made = std::make_unique<TLabel>(parent, *c, fonts_, hints_); break;
-        case Kind::Button: made = std::make_unique<TButton>(parent, *c, fonts_, dispatch_); break;
-        case Kind::Edit: made = std::make_unique<TEdit>(parent, *c, fonts_, dispatch_); break;
-        case Kind::Panel: made = std::make_unique<TPanel>(parent, *c, fonts_); break;
+        case Kind::Label:
+            made = std::make_unique<TLabel>(parent, *c, fonts_, hints_);
+            break;
+        case Kind::Button:
+            made = std::make_unique<TButton>(parent, *c, fonts_, dispatch_);
+            break;
+        case Kind::Edit:
+            made = std::make_unique<TEdit>(parent, *c, fonts_, dispatch_);
+            break;
+        case Kind::Panel:
+            made = std::make_unique<TPanel>(parent, *c, fonts_);
+            break;
         }
         if (c->showHint && c->kind != Kind::Label)
             hints_.addControl(made->handle(), common::Wide(c->hint));
@@ -213,10 +221,7 @@ bool TForm1::preTranslate(const MSG& msg)
 // shows its focus rectangle from now on. A window started or used by mouse
 // has them hidden, and IsDialogMessage, which would show them, does not see
 // this window's keys.
-void TForm1::showFocusCues()
-{
-    SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-}
+void TForm1::showFocusCues() { SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0); }
 
 // Disabled buttons and the edits of a hidden panel are skipped; an edit
 // entered this way has its whole text selected.
@@ -383,9 +388,6 @@ void TForm1::close()
     });
 }
 
-void TForm1::showErrorMessage(const std::string& text)
-{
-    ShowErrorMessage(text, {hwnd_, Timer1.get()});
-}
+void TForm1::showErrorMessage(const std::string& text) { ShowErrorMessage(text, {hwnd_, Timer1.get()}); }
 
 }  // namespace ui

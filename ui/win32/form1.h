@@ -50,7 +50,7 @@ public:
     bool preTranslate(const MSG& msg);
 
     TLabel* USB_DEVICE = nullptr;
-    std::array<TLabel*, 8> Anzeige{};              // value label of channel 1..8
+    std::array<TLabel*, 8> Anzeige{};  // value label of channel 1..8
     std::unique_ptr<TTimer> Timer1;
     std::array<TButton*, 8> ref_punkt_anfahren{};  // reference button
     std::array<TButton*, 8> Nullen_{};             // zero button
@@ -58,10 +58,10 @@ public:
     TPanel* Panel12 = nullptr;                     // contact panel
     TLabel *Label12 = nullptr, *Label13 = nullptr, *Label14 = nullptr;
     TLabel *Label15 = nullptr, *Label16 = nullptr, *Label17 = nullptr;
-    std::array<TPanel*, 8> Fehler{};               // status panel
-    TPanel* Panel1 = nullptr;                      // holds the period-length edits
+    std::array<TPanel*, 8> Fehler{};  // status panel
+    TPanel* Panel1 = nullptr;         // holds the period-length edits
     TLabel* Inkrementwert_label = nullptr;
-    std::array<TEdit*, 8> Periodenlaenge{};        // period-length edit
+    std::array<TEdit*, 8> Periodenlaenge{};  // period-length edit
 
     // Every control, by the name the description gives it; nullptr if none.
     TControl* control(std::string_view name) const;
@@ -94,7 +94,7 @@ private:
     void focusNext(bool backwards);
     void showFocusCues();
 
-    ComApartment com_;  // for the controls' accessible names; the last to go
+    ComApartment com_;   // for the controls' accessible names; the last to go
     Dispatch dispatch_;  // through the error box owned by this window
     Form1Handlers handlers_;
     HWND hwnd_ = nullptr;

@@ -22,10 +22,7 @@ int ScreenDpi()
 
 }  // namespace
 
-int Scaled(int pixels96, int dpi)
-{
-    return MulDiv(pixels96, dpi, kDescriptionDpi);
-}
+int Scaled(int pixels96, int dpi) { return MulDiv(pixels96, dpi, kDescriptionDpi); }
 
 RECT ScaledPlace(const Control& row, int dpi)
 {

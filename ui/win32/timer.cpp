@@ -16,9 +16,7 @@ namespace {
 }  // namespace
 
 TTimer::TTimer(HWND owner, int intervalMs, Dispatch dispatch)
-    : owner_(owner),
-      dispatch_(std::move(dispatch)),
-      intervalNs_(intervalMs * clocks::kNsPerMs),
+    : owner_(owner), dispatch_(std::move(dispatch)), intervalNs_(intervalMs * clocks::kNsPerMs),
       sleep_(clocks::InProcessSleep()),
       lead_(kMaxLeadNs, sleep_ ? clocks::WakeUpLead::Of::MostLateness : clocks::WakeUpLead::Of::LeastLateness)
 {
@@ -119,10 +117,7 @@ TTimer::OtherLoop::~OtherLoop()
         timer_->otherLoopLeft();
 }
 
-void TTimer::otherLoopEntered()
-{
-    setLoops(programLoop_, otherLoops_ + 1);
-}
+void TTimer::otherLoopEntered() { setLoops(programLoop_, otherLoops_ + 1); }
 
 void TTimer::otherLoopLeft()
 {

@@ -137,19 +137,19 @@ private:
     Dispatch dispatch_;
     std::int64_t intervalNs_;
     HANDLE waitable_ = nullptr;
-    HANDLE quit_ = nullptr;          // tells the thread to end
-    HANDLE threadWaits_ = nullptr;   // set while the thread waits on the timer
-    HANDLE loopWaits_ = nullptr;     // set while the program's loop does
+    HANDLE quit_ = nullptr;         // tells the thread to end
+    HANDLE threadWaits_ = nullptr;  // set while the thread waits on the timer
+    HANDLE loopWaits_ = nullptr;    // set while the program's loop does
     HANDLE thread_ = nullptr;
     bool highResolution_ = false;
     bool enabled_ = false;
     bool stopped_ = false;
-    bool armed_ = false;             // a tick is waited for: on, and no tick taken since the switch-on
-    bool ticking_ = false;           // the handler runs
-    bool programLoop_ = false;       // inside TApplication::Run
-    int otherLoops_ = 0;             // loops running inside it
-    std::int64_t deadlineNs_ = 0;    // the interval ends, on the clock (the performance counter)
-    std::int64_t expiryNs_ = 0;      // the waitable timer expires: the deadline less the lead
+    bool armed_ = false;                      // a tick is waited for: on, and no tick taken since the switch-on
+    bool ticking_ = false;                    // the handler runs
+    bool programLoop_ = false;                // inside TApplication::Run
+    int otherLoops_ = 0;                      // loops running inside it
+    std::int64_t deadlineNs_ = 0;             // the interval ends, on the clock (the performance counter)
+    std::int64_t expiryNs_ = 0;               // the waitable timer expires: the deadline less the lead
     clocks::SleepInProcess sleep_ = nullptr;  // under wine, else none
     clocks::WakeUpLead lead_;
     clocks::WakeUpLead sleepLead_{kMaxSleepLeadNs};

@@ -31,15 +31,9 @@ std::wstring WindowText(HWND hwnd)
 }
 
 // The main window a control belongs to.
-HWND Root(HWND hwnd)
-{
-    return GetAncestor(hwnd, GA_ROOT);
-}
+HWND Root(HWND hwnd) { return GetAncestor(hwnd, GA_ROOT); }
 
-void SetFont(HWND hwnd, HFONT font)
-{
-    SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
+void SetFont(HWND hwnd, HFONT font) { SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 // The labels' class: Windows' own STATIC, each label with a device context
 // of its own (CS_OWNDC). A value label repaints on every tick; with a DC from
@@ -65,10 +59,7 @@ const wchar_t* LabelClass()
 
 // ---------------------------------------------------------------- FontCache
 
-FontCache::FontCache()
-    : measure_(CreateCompatibleDC(nullptr)), measureDefault_(GetCurrentObject(measure_, OBJ_FONT))
-{
-}
+FontCache::FontCache() : measure_(CreateCompatibleDC(nullptr)), measureDefault_(GetCurrentObject(measure_, OBJ_FONT)) {}
 
 FontCache::~FontCache()
 {
@@ -135,10 +126,7 @@ SIZE FontCache::measure(HFONT font, const std::wstring& text)
     return {extent.cx, measuringHeight_};
 }
 
-COLORREF ToColorRef(measure::Colour colour)
-{
-    return RGB(colour.r, colour.g, colour.b);
-}
+COLORREF ToColorRef(measure::Colour colour) { return RGB(colour.r, colour.g, colour.b); }
 
 // ---------------------------------------------------------------- TControl
 
@@ -167,15 +155,10 @@ void TControl::place(FontCache& fonts)
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(HWND parent, const Control& row, FontCache& fonts, THints& hints)
-    : fonts_(fonts),
-      hints_(hints),
-      font_(row.font),
-      fontSize_(PixelsToPoints(row.font.height)),
+    : fonts_(fonts), hints_(hints), font_(row.font), fontSize_(PixelsToPoints(row.font.height)),
       caption_(common::Wide(row.caption)),
       textColour_(row.textColour ? std::optional(ToColorRef(*row.textColour)) : std::nullopt),
-      rightAligned_(row.align == Align::Right),
-      anchorX_(rightAligned_ ? row.left + row.width : row.left),
-      top_(row.top)
+      rightAligned_(row.align == Align::Right), anchorX_(rightAligned_ ? row.left + row.width : row.left), top_(row.top)
 {
     // A STATIC without SS_NOTIFY answers hit tests with HTTRANSPARENT.
     const DWORD align = rightAligned_ ? SS_RIGHT : SS_LEFTNOWORDWRAP;
@@ -203,10 +186,7 @@ void TLabel::setCaption(const std::string& caption)
     autoSize();
 }
 
-std::string TLabel::caption() const
-{
-    return common::Utf8(caption_);
-}
+std::string TLabel::caption() const { return common::Utf8(caption_); }
 
 void TLabel::setFontSize(int points)
 {
@@ -227,10 +207,7 @@ void TLabel::place(FontCache& fonts)
     autoSize();
 }
 
-COLORREF TLabel::textColour() const
-{
-    return textColour_ ? *textColour_ : GetSysColor(COLOR_WINDOWTEXT);
-}
+COLORREF TLabel::textColour() const { return textColour_ ? *textColour_ : GetSysColor(COLOR_WINDOWTEXT); }
 
 HBRUSH TLabel::colours(HDC dc)
 {
@@ -277,10 +254,7 @@ void TButton::setCaption(const std::string& caption)
     SetWindowTextW(hwnd_, caption_.c_str());
 }
 
-std::string TButton::caption() const
-{
-    return common::Utf8(caption_);
-}
+std::string TButton::caption() const { return common::Utf8(caption_); }
 
 void TButton::setEnabledState(bool enabled)
 {
@@ -317,8 +291,7 @@ LRESULT CALLBACK TButton::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 TEdit::TEdit(HWND parent, const Control& row, FontCache& fonts, Dispatch dispatch) : dispatch_(std::move(dispatch))
 {
-    attach(Create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent, row, common::Wide(row.caption)),
-           row);
+    attach(Create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, parent, row, common::Wide(row.caption)), row);
     place(fonts);
     if (row.role == Role::PeriodLength)
         accessibleName_ = std::make_unique<AccessibleName>(hwnd_, common::Wide(PeriodLengthName(row.channel)));
@@ -332,10 +305,7 @@ void TEdit::setTextChecked(const std::string& text)
         SetWindowTextW(hwnd_, wide.c_str());
 }
 
-std::string TEdit::utf8Text() const
-{
-    return common::Utf8(WindowText(hwnd_));
-}
+std::string TEdit::utf8Text() const { return common::Utf8(WindowText(hwnd_)); }
 
 LRESULT CALLBACK TEdit::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
 {
@@ -417,10 +387,7 @@ void TPanel::place(FontCache& fonts)
     InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-COLORREF TPanel::colour() const
-{
-    return colour_ ? *colour_ : GetSysColor(COLOR_BTNFACE);
-}
+COLORREF TPanel::colour() const { return colour_ ? *colour_ : GetSysColor(COLOR_BTNFACE); }
 
 void TPanel::setColour(COLORREF colour)
 {

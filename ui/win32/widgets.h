@@ -79,9 +79,9 @@ private:
     std::vector<HFONT> retired_;
     int dpi_ = 96;
     HDC measure_;
-    HGDIOBJ measureDefault_;      // the context's own font
-    HFONT measuring_ = nullptr;   // the font selected into it, if another (never a retired one when it is deleted)
-    LONG measuringHeight_ = 0;    // that font's cell height
+    HGDIOBJ measureDefault_;     // the context's own font
+    HFONT measuring_ = nullptr;  // the font selected into it, if another (never a retired one when it is deleted)
+    LONG measuringHeight_ = 0;   // that font's cell height
 };
 
 COLORREF ToColorRef(measure::Colour colour);
@@ -145,7 +145,7 @@ private:
 
     FontCache& fonts_;
     THints& hints_;
-    Font font_;    // its height in pixels at 96 dpi
+    Font font_;  // its height in pixels at 96 dpi
     int fontSize_;
     HFONT hfont_ = nullptr;
     std::wstring caption_;
