@@ -126,8 +126,10 @@ TEST_F(PlugCycles, ThousandsOfConnections)
     RecordProperty("resident_kib_after", static_cast<int>(after / 1024));
     std::printf("resident memory: %ld KiB after warm-up, %ld KiB after %d connections\n", before / 1024, after / 1024,
                 kCycles);
-#ifdef VELMORIX_ASAN
+#if defined(VELMORIX_ASAN)
     std::printf("memory bound not checked: AddressSanitizer keeps freed memory in quarantine\n");
+#elif defined(VELMORIX_RESIDENT_OF_EMULATOR)
+    std::printf("memory bound not checked: the resident pages include the emulator's translated code\n");
 #else
     // Bounds what a connection leaves behind, about 200 bytes each (2 MiB
     // over 10 000 connections), so a widget, font, text layout or pixmap
