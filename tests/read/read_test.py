@@ -384,11 +384,15 @@ class OutputFile(InFolder):
             return [int(row["seq"]) for row in csv.DictReader(f)]
 
     def test_appends_and_starts_anew_only_with_force(self):
+        # Each check names the run's standard error and the file as it is: a
+        # failure says why without a second run.
         for _ in range(2):
-            self.assertEqual(run("--output", self.file, "--count", "2").returncode, 0)
-        self.assertEqual(self.seqs(), [1, 2, 1, 2])  # one header, two runs
-        self.assertEqual(run("--output", self.file, "--count", "3", "--force").returncode, 0)
-        self.assertEqual(self.seqs(), [1, 2, 3])
+            r = run("--output", self.file, "--count", "2")
+            self.assertEqual(r.returncode, 0, (r.stderr, read_text(self.file)))
+        self.assertEqual(self.seqs(), [1, 2, 1, 2], read_text(self.file))  # one header, two runs
+        r = run("--output", self.file, "--count", "3", "--force")
+        self.assertEqual(r.returncode, 0, (r.stderr, read_text(self.file)))
+        self.assertEqual(self.seqs(), [1, 2, 3], read_text(self.file))
 
     def test_refuses_other_columns(self):
         self.assertEqual(run("--output", self.file, "--count", "1").returncode, 0)
