@@ -389,12 +389,13 @@ void TPanel::place(FontCache& fonts)
 
 COLORREF TPanel::colour() const { return colour_ ? *colour_ : GetSysColor(COLOR_BTNFACE); }
 
-void TPanel::setColour(COLORREF colour)
+bool TPanel::setColour(COLORREF colour)
 {
     if (colour == colour_)
-        return;
+        return false;
     colour_ = colour;
     InvalidateRect(hwnd_, nullptr, TRUE);
+    return true;
 }
 
 void TPanel::setVisibleState(bool visible)
@@ -411,8 +412,10 @@ void TPanel::setVisibleState(bool visible)
 
 void TPanel::setStatusColour(int ch, measure::Colour colour)
 {
-    setColour(ToColorRef(colour));
-    setAccessibleName(StatusName(ch, colour));
+    // The name follows the colour: made only when the colour changes, as the
+    // tick writes the colour on every run.
+    if (setColour(ToColorRef(colour)))
+        setAccessibleName(StatusName(ch, colour));
 }
 
 void TPanel::setAccessibleName(const std::string& name)

@@ -199,7 +199,7 @@ class TPanel : public TControl {
 public:
     TPanel(HWND parent, const Control& row, FontCache& fonts);
 
-    void setColour(COLORREF colour);
+    bool setColour(COLORREF colour);  // false: it had that colour already
     // Its own colour, or the system's button face colour of now.
     COLORREF colour() const;
     // The colour of the status panel of channel `ch`, and the name a screen
