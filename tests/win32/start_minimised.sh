@@ -12,21 +12,9 @@ wine_run=$1
 program=$2
 state=$3
 closer=$4
-work=$(mktemp -d)
-app=""
-cleanup() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=program_run.sh
+. "$(dirname "$0")/program_run.sh"
 
-fail() {
-  echo "FAILED: $*"
-  [ -f "$work/sim.log" ] && { echo "--- simulator log"; tail -20 "$work/sim.log"; }
-  exit 1
-}
-
-export QUELLVANZ_SIM_LOG="$work/sim.log"
 "$wine_run" start /wait /min /unix "$program" &
 app=$!
 
@@ -40,18 +28,8 @@ grep -q ' install ' "$work/sim.log" 2>/dev/null && fail "install called while mi
 
 seen=$("$wine_run" "$state" restore | tr -d '\r') || fail "window_state restore: status $?"
 [ "$seen" = "maximised active" ] || fail "restored, the window shows $seen"
-for _ in $(seq 1 600); do
-  grep -q ' sensorwert 100 ' "$work/sim.log" 2>/dev/null && break
-  sleep 0.1
-done
+wait_for_reads 60
 grep -q ' install ' "$work/sim.log" || fail "no install after the restore"
-grep -q ' sensorwert 100 ' "$work/sim.log" || fail "fewer than 100 reads in 60 s after the restore"
 
-"$wine_run" "$closer" || fail "close_window: status $?"
-status=0
-wait "$app" || status=$?
-app=""
-[ "$status" -eq 0 ] || fail "the program exited with status $status"
-closes=$(grep -c ' USBClose ' "$work/sim.log" || true)
-[ "$closes" -eq 1 ] || fail "USBClose called $closes times"
+close_and_check_one_usbclose "$closer"
 echo "ok: minimised and inactive without install until restored, then maximised, active and reading"
