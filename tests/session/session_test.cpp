@@ -388,14 +388,19 @@ TEST(Session, AWriterKilledAtAnyMomentLeavesAFileThatReadsAndLosesOnlyTheLastSec
             if (!writer)
                 _exit(3);
             progress->startNs = clocks::NowNs();
-            // Calls of ever-new values, fast, so that blocks are large and a
-            // kill often finds one half written.
+            // Calls of ever-new values: in every other run fast, so that blocks
+            // are large and a kill often finds one half written; in the others
+            // one each 10 ms, as a readout makes them, where only the closing
+            // of a block each second bounds what a kill takes.
+            const bool fast = run % 2 == 0;
             for (std::int64_t i = 0;; ++i) {
                 Call c = MovingCall(i, clocks::NowNs());
                 c.values[7] = std::bit_cast<double>(random() * 0x9e3779b97f4a7c15ULL);
                 writer->Add(c);
                 __atomic_store_n(&progress->added, i + 1, __ATOMIC_RELEASE);
-                if (i % 20 == 0)
+                if (!fast)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                else if (i % 20 == 0)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
