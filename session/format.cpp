@@ -1,6 +1,5 @@
 #include "session/format.h"
 
-#include <bit>
 #include <cstring>
 #include <zlib.h>
 
@@ -131,13 +130,15 @@ void PutCall(std::vector<std::uint8_t>& out, const Call& call, Bases& bases)
     const auto began = static_cast<std::uint64_t>(call.began_ns);
     const std::uint64_t utcOffset = static_cast<std::uint64_t>(call.began_utc_ns) - began;
     std::array<std::uint64_t, 2> args{};
-    for (std::size_t i = 0; i < args.size(); ++i)
-        args[i] = std::bit_cast<std::uint64_t>(call.args[i]);
+    std::memcpy(args.data(), call.args.data(), sizeof args);
     auto& last = bases.values[EntryIndex(call.entry)];
     std::uint64_t mask = 0;
     std::array<std::uint64_t, 40> changed{};
+    // Copied as bytes, never through a floating-point register: the x87 of
+    // the i686 build would quiet a signalling NaN.
+    std::memcpy(changed.data(), call.values.data(), sizeof changed);
     for (std::size_t i = 0; i < 40; ++i) {
-        changed[i] = std::bit_cast<std::uint64_t>(call.values[i]) ^ last[i];
+        changed[i] ^= last[i];
         if (changed[i] != 0)
             mask |= std::uint64_t{1} << i;
         last[i] ^= changed[i];
@@ -277,8 +278,7 @@ bool GetRecord(Cursor& in, Bases& bases, Reader::Item& item)
     std::array<std::uint64_t, 2> args{};
     if ((flags & kHasArgs) != 0 && (!in.U64(args[0]) || !in.U64(args[1])))
         return false;
-    for (std::size_t i = 0; i < 2; ++i)
-        call.args[i] = std::bit_cast<double>(args[i]);
+    std::memcpy(call.args.data(), args.data(), sizeof args);
     auto& last = bases.values[EntryIndex(call.entry)];
     if ((flags & kHasValues) != 0) {
         std::uint64_t mask = 0;
@@ -297,8 +297,7 @@ bool GetRecord(Cursor& in, Bases& bases, Reader::Item& item)
             last[i] ^= x;
         }
     }
-    for (std::size_t i = 0; i < 40; ++i)
-        call.values[i] = std::bit_cast<double>(last[i]);
+    std::memcpy(call.values.data(), last.data(), sizeof last);
     return true;
 }
 
@@ -355,5 +354,11 @@ std::FILE* OpenFile(const std::filesystem::path& file, const char* mode)
 }
 
 std::string SystemError(int error) { return std::strerror(error); }
+
+std::string PathText(const std::filesystem::path& file)
+{
+    const std::u8string text = file.u8string();
+    return std::string(text.begin(), text.end());
+}
 
 }  // namespace session::format

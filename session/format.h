@@ -101,5 +101,7 @@ bool ParseHeader(const std::vector<std::uint8_t>& records, Header& header);
 std::FILE* OpenFile(const std::filesystem::path& file, const char* mode);
 // The last system error as a sentence ("No space left on device").
 std::string SystemError(int error);
+// A path as UTF-8, whatever the code page.
+std::string PathText(const std::filesystem::path& file);
 
 }  // namespace session::format

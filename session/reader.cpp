@@ -164,14 +164,14 @@ std::unique_ptr<Reader> Reader::Open(const std::filesystem::path& file, std::str
     errno = 0;
     std::FILE* f = format::OpenFile(file, "rb");
     if (!f) {
-        why = "cannot open " + file.string() + ": " + format::SystemError(errno);
+        why = "cannot open " + format::PathText(file) + ": " + format::SystemError(errno);
         return nullptr;
     }
     auto state = std::make_unique<State>(f);
     Source& source = state->source;
     if (!source.Ensure(format::kMagic.size()) ||
         !std::equal(format::kMagic.begin(), format::kMagic.end(), source.Data())) {
-        why = source.Error() ? "cannot read " + file.string() : file.string() + " is no session file";
+        why = source.Error() ? "cannot read " + format::PathText(file) : format::PathText(file) + " is no session file";
         return nullptr;
     }
     // The header, unless its block is damaged: then the header stays
@@ -179,7 +179,7 @@ std::unique_ptr<Reader> Reader::Open(const std::filesystem::path& file, std::str
     state->header.format_version = 0;
     state->NextBlock();
     if (state->header.format_version > format::kVersion) {
-        why = file.string() + " is a session file of format version " + std::to_string(state->header.format_version) +
+        why = format::PathText(file) + " is a session file of format version " + std::to_string(state->header.format_version) +
               "; this program reads up to version " + std::to_string(format::kVersion);
         return nullptr;
     }

@@ -102,7 +102,7 @@ std::string FileSha256(const std::filesystem::path& file, std::string& why)
     errno = 0;
     std::FILE* f = format::OpenFile(file, "rb");
     if (!f) {
-        why = "cannot open " + file.string() + ": " + format::SystemError(errno);
+        why = "cannot open " + format::PathText(file) + ": " + format::SystemError(errno);
         return "";
     }
     Sha256 sha;
@@ -113,7 +113,7 @@ std::string FileSha256(const std::filesystem::path& file, std::string& why)
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
-        why = "cannot read " + file.string();
+        why = "cannot read " + format::PathText(file);
         return "";
     }
     return sha.HexDigest();

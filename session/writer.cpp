@@ -89,7 +89,7 @@ bool Writer::Shared::WriteBlock(format::Kind kind, const std::vector<std::uint8_
     errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fwrite(packed.data(), 1, stored, f) != stored ||
         std::fflush(f) != 0) {
-        why = "cannot write " + file.string() + ": " + format::SystemError(errno);
+        why = "cannot write " + format::PathText(file) + ": " + format::SystemError(errno);
         std::clearerr(f);
         return false;
     }
@@ -99,7 +99,7 @@ bool Writer::Shared::WriteBlock(format::Kind kind, const std::vector<std::uint8_
     _commit(_fileno(f));
 #else
     if (::fdatasync(fileno(f)) != 0 && errno != EINVAL && errno != EROFS) {
-        why = "cannot write " + file.string() + " to the disk: " + format::SystemError(errno);
+        why = "cannot write " + format::PathText(file) + " to the disk: " + format::SystemError(errno);
         return false;
     }
 #endif
@@ -203,7 +203,7 @@ std::unique_ptr<Writer> Writer::Open(const std::filesystem::path& file, const He
     errno = 0;
     shared->f = format::OpenFile(file, "wb");
     if (!shared->f) {
-        why = "cannot create " + file.string() + ": " + format::SystemError(errno);
+        why = "cannot create " + format::PathText(file) + ": " + format::SystemError(errno);
         return nullptr;
     }
     if (!shared->WriteBlock(format::Kind::header, format::HeaderRecords(header), why)) {
@@ -276,7 +276,7 @@ Writer::~Writer()
     shared_->wake.notify_one();
     shared_->thread.join();
     if (std::fclose(shared_->f) != 0 && !shared_->failed)
-        shared_->Say("cannot close " + shared_->file.string() + ": " + format::SystemError(errno));
+        shared_->Say("cannot close " + format::PathText(shared_->file) + ": " + format::SystemError(errno));
 }
 
 }  // namespace session

@@ -35,7 +35,9 @@ namespace fs = std::filesystem;
 using session::Call;
 using session::Entry;
 
-double Bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+// Sets a double's bits without a floating-point register, which on i686 (x87)
+// would quiet a signalling NaN.
+void SetBits(double& d, std::uint64_t bits) { std::memcpy(&d, &bits, sizeof d); }
 
 session::Header SomeHeader()
 {
@@ -187,9 +189,10 @@ TEST(Session, EveryCallNoteAndHeaderFieldComesBackBitForBit)
         c.began_ns = k == 3 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(k * 10'000'000) - 5;
         c.began_utc_ns = k == 4 ? std::numeric_limits<std::int64_t>::min() : 1'798'761'600'000'000'000LL + c.began_ns;
         c.took_ns = k == 5 ? -1 : static_cast<std::int64_t>(k * 977);
-        c.args = {Bits(kSpecial[k % 10]), static_cast<double>(k)};
+        SetBits(c.args[0], kSpecial[k % 10]);
+        c.args[1] = static_cast<double>(k);
         for (std::size_t i = 0; i < 40; ++i)
-            c.values[i] = Bits(kSpecial[(i + k) % 10]);
+            SetBits(c.values[i], kSpecial[(i + k) % 10]);
         if (k % 5 == 0)
             c.values = calls.empty() ? c.values : calls.back().values;  // a read that equals the one before
         calls.push_back(c);
@@ -395,7 +398,7 @@ TEST(Session, AWriterKilledAtAnyMomentLeavesAFileThatReadsAndLosesOnlyTheLastSec
             const bool fast = run % 2 == 0;
             for (std::int64_t i = 0;; ++i) {
                 Call c = MovingCall(i, clocks::NowNs());
-                c.values[7] = std::bit_cast<double>(random() * 0x9e3779b97f4a7c15ULL);
+                SetBits(c.values[7], random() * 0x9e3779b97f4a7c15ULL);
                 writer->Add(c);
                 __atomic_store_n(&progress->added, i + 1, __ATOMIC_RELEASE);
                 if (!fast)
