@@ -54,6 +54,27 @@ struct ValueText {
     std::string text;
 };
 
+// One call into the device library as it passed, for whoever watches the
+// calls (the console reader's --record): the entry point, when it began
+// (std::chrono::steady_clock, and UTC) and how long it took, its arguments
+// by value and, for sensorwert, the 40 values it wrote, as bits.
+enum class DeviceEntry : std::uint8_t { install = 1, sensorwert = 2, Ref_punkt_anfahren = 3, USBClose = 4 };
+struct DeviceCall {
+    DeviceEntry entry = DeviceEntry::sensorwert;
+    std::int64_t beganNs = 0;     // steady_clock's count, ns
+    std::int64_t beganUtcNs = 0;  // ns since 1970-01-01
+    std::int64_t tookNs = 0;
+    std::array<double, 2> args{};     // install's two, Ref_punkt_anfahren's channel
+    std::array<double, 40> values{};  // sensorwert's, in its order
+};
+
+// Told of every call into the library once it has returned, or has failed
+// (CallDevice); nothing is told while `seen` is null.
+struct DeviceCallObserver {
+    void (*seen)(void* context, const DeviceCall& call) = nullptr;
+    void* context = nullptr;
+};
+
 struct State {
     // Channel slots, written by the library in every read. For slots 1..8 the
     // reading is also the display channel's working value: the evaluation
@@ -108,6 +129,8 @@ struct State {
     // library may let the window's events through inside its calls, and the
     // window holds them until the call has returned.
     bool inDeviceCall = false;
+    // Whoever watches the calls into the library (none by default).
+    DeviceCallObserver callObserver;
 
     // Reserve arguments of the library calls; never read.
     double Reserve1 = 0.0, Reserve2 = 0.0, Reserve3 = 0.0, Reserve4 = 0.0;

@@ -2,6 +2,7 @@
 // reset, and a failing tick leaving the timer off.
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/failure.h"
+#include "measure/device_call.h"
 #include "tests/measure/fakes.h"
 
 namespace measure::testing {
@@ -41,6 +43,51 @@ TEST_F(PollCycle, ReadPassesTheFortyReferencesInOrder)
                      device.refs[i] < reinterpret_cast<double*>(&s + 1))
             << "reference " << i + 1 << " points into the state";
     }
+}
+
+// The observer of calls (the console reader's --record) is told each call
+// once it has returned: its entry point, its argument, and the 40 values the
+// read wrote, as bits.
+TEST_F(PollCycle, TheObserverOfCallsSeesEachCallWithWhatTheReadWrote)
+{
+    std::vector<DeviceCall> seen;
+    s.callObserver = {[](void* context, const DeviceCall& call) {
+                          static_cast<std::vector<DeviceCall>*>(context)->push_back(call);
+                      },
+                      &seen};
+    AllChannelsQuiet(4, 63623);
+    // In slots 11 and 12, which are read and never evaluated.
+    const std::uint64_t payloadNaN = 0x7ff4000000c0ffeeULL, negativeZero = 0x8000000000000000ULL;
+    std::memcpy(&device.reading[10], &payloadNaN, sizeof(double));
+    std::memcpy(&device.code[11], &negativeZero, sizeof(double));
+    device.status[11] = 16;
+    Tick();
+    ref_punkt_anfahrenClick(s, c, 2);
+    CallDevice(s, s.entry.USBClose);
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].entry, DeviceEntry::sensorwert);
+    std::array<double, 40> wrote{};
+    for (int slot = 0; slot < kSlots; ++slot) {
+        wrote[slot] = device.reading[slot];
+        wrote[12 + slot] = device.status[slot];
+        wrote[24 + slot] = device.code[slot];
+    }
+    wrote[36] = device.connection;
+    wrote[37] = device.version;
+    wrote[38] = device.pid;
+    wrote[39] = 4711.0;
+    EXPECT_EQ(std::memcmp(seen[0].values.data(), wrote.data(), sizeof wrote), 0);
+    EXPECT_EQ(seen[1].entry, DeviceEntry::Ref_punkt_anfahren);
+    EXPECT_EQ(seen[1].args[0], 3.0);
+    EXPECT_EQ(seen[2].entry, DeviceEntry::USBClose);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_GE(seen[i].tookNs, 0) << i;
+        if (i > 0) {
+            EXPECT_GE(seen[i].beganNs, seen[i - 1].beganNs + seen[i - 1].tookNs) << i;
+        }
+    }
+    EXPECT_GT(seen[0].beganUtcNs, 1'700'000'000'000'000'000LL);  // a time of this century, not a count from boot
 }
 
 TEST_F(PollCycle, OnlySlotFourIsClearedAndTheTickValuesStartAtZero)
