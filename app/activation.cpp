@@ -35,6 +35,7 @@ void BindLibrary(measure::State& s, const MessageFunction& showError, const Refu
     const std::string library = device::kLibraryName;
     const device::LoadResult load = device::LoadModule(s.SetupApiLib, library);
     s.Module = load.loaded;
+    s.libraryFolder = load.from;
     if (!s.Module) {
         if (reportRefusal)
             reportRefusal(library + " not loaded: " + load.why);

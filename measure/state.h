@@ -123,6 +123,7 @@ struct State {
     // Library binding.
     device::ModuleHandle SetupApiLib = 0;
     bool Module = false;
+    std::string libraryFolder;  // the folder the library was loaded from ("" while none is)
     bool DLL = false;
     device::EntryPoints entry;  // install, sensorwert, USBClose, Ref_punkt_anfahren
     // True while a call into the library is on the stack (CallDevice): a

@@ -27,6 +27,7 @@
 #include "read/output.h"
 #include "read/platform.h"
 #include "read/records.h"
+#include "read/recording.h"
 
 namespace {
 
@@ -96,6 +97,14 @@ public:
             return status;
         }
         format_ = format;
+        // A session file that cannot be made ends the run before the device is opened.
+        if (!o_.record.empty()) {
+            if (!recording_.Prepare(o_.record, why)) {
+                Say(why);
+                return 1;
+            }
+            recording_.Watch(state_);
+        }
         reader::CatchStopRequests(sleeper_);
         terminal_ = format == reader::Format::Text && out_.isTerminal() && reader::TerminalTakesEscapes();
 
@@ -103,6 +112,8 @@ public:
         if (status == 0 && state_.DLL)
             status = poll();
         status = close(status);
+        if (!o_.record.empty() && !recording_.Finish())
+            status = 1;  // the writer has said why
         reader::StoppedCleanly();
         if (o_.stats)
             Say(stats_.text());
@@ -112,18 +123,30 @@ public:
 private:
     // The missing-file message of the window stands for any failed load; the
     // binding has already named the cause on standard error.
+    // A recording begins once the library is bound (its header names it),
+    // with the calls so far; a refused library is a note in it.
     int bind()
     {
+        int status = 0;
         try {
-            app::FormActivate(state_, controls_, [](const std::string&) {});
-            if (!state_.DLL)
-                return 1;
-            ApplySettings(o_, state_, controls_);
+            app::FormActivate(state_, controls_, [](const std::string&) {},
+                              [this](const std::string& why) { recording_.Note(why); });
+            if (state_.DLL)
+                ApplySettings(o_, state_, controls_);
+            else
+                status = 1;
         } catch (...) {
             Say("install failed: " + CurrentFailure());
-            return 1;
+            status = 1;
         }
-        return 0;
+        std::string why;
+        if (!o_.record.empty() &&
+            !recording_.Start(state_, std::string(kName) + " " + VELMORIX_VERSION,
+                              static_cast<std::int64_t>(o_.intervalMs) * 1'000'000, why)) {
+            Say(why);
+            status = 1;
+        }
+        return status;
     }
 
     int poll()
@@ -210,6 +233,7 @@ private:
     measure::State state_;
     reader::ConsoleControls controls_;
     TickStats stats_;
+    reader::Recording recording_;  // --record
 };
 
 }  // namespace

@@ -33,6 +33,10 @@ const char* const kHelpText =
     "                           is first connected, as the window's button does\n"
     "  --output FILE            append the records to FILE; a CSV file must have the same columns\n"
     "  --force                  with --output: start FILE anew instead of appending\n"
+    "  --record FILE            write every call into quellvanz.dll (arguments, the 40 values,\n"
+    "                           start and duration) to the session file FILE, made anew, beside\n"
+    "                           any other output; quellvanz-session reads it, the simulator\n"
+    "                           replays it\n"
     "  --stats                  at the end, write the ticks made, their rate and the largest gap\n"
     "                           between two ticks to standard error\n"
     "  --help                   this text\n"
@@ -46,7 +50,9 @@ const char* const kHelpText =
     "\n"
     "Ctrl+C or SIGTERM stops polling, closes the device (USBClose) and ends with status 0.\n"
     "Exit status: 0 done, 1 no library, a library without its four entry points, a failing\n"
-    "call or a write error, 2 a wrong command line.\n";
+    "call, a write error or a session file that cannot be made (a session file that cannot be\n"
+    "written on is said once, the readout goes on, and the status at the end is 1),\n"
+    "2 a wrong command line.\n";
 
 namespace {
 
@@ -212,6 +218,14 @@ bool TakeReference(const std::string& value, const common::TFormatSettings&, Opt
     return true;
 }
 
+bool TakeRecord(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    if (value.empty())
+        return false;
+    o.record = value;
+    return true;
+}
+
 bool TakeOutput(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
 {
     if (value.empty())
@@ -230,6 +244,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--period", nullptr, TakePeriod},  // says why itself
     {"--reference", "a channel from 1 to 8", TakeReference},
     {"--output", "a file name", TakeOutput},
+    {"--record", "a file name", TakeRecord},
 };
 
 }  // namespace

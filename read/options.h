@@ -27,6 +27,7 @@ struct Options {
     std::optional<std::int64_t> count;
     std::optional<double> durationSeconds;
     std::string output;  // empty: standard output
+    std::string record;  // a session file of every call into the library; empty: none
     bool force = false;
     bool stats = false;
     bool help = false;

@@ -5,6 +5,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "common/wide_text.h"
+#else
+#include <unistd.h>
 #endif
 
 namespace session::format {
@@ -362,3 +366,19 @@ std::string PathText(const std::filesystem::path& file)
 }
 
 }  // namespace session::format
+
+namespace session {
+
+std::string HostName()
+{
+#ifdef _WIN32
+    wchar_t name[256] = {};
+    DWORD size = 256;
+    return GetComputerNameExW(ComputerNameDnsHostname, name, &size) ? common::Utf8(name) : "";
+#else
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "";
+#endif
+}
+
+}  // namespace session

@@ -49,7 +49,10 @@ public:
     void Note(std::string_view text) noexcept;  // e.g. "library missing: <reason>"
     bool Failed() const noexcept;
     std::string Failure() const;  // the reason the recording ended, "" while it goes on
-    ~Writer();                    // closes and writes the last block
+    // Writes the last block and closes the file; false when the recording
+    // ended early or ends now. Add() does nothing after it.
+    bool Close();
+    ~Writer();  // closes and writes the last block, unless Close() has
 
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -95,5 +98,8 @@ private:
 
 // SHA-256 of a file, lowercase hex ("" and a reason when it cannot be read).
 std::string FileSha256(const std::filesystem::path& file, std::string& why);
+
+// This machine's name, for Header::host ("" when the system says none).
+std::string HostName();
 
 }  // namespace session

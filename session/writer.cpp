@@ -61,6 +61,7 @@ struct Writer::Shared {
     bool stop = false;      // under mutex
     std::string failure;    // under mutex
     std::atomic<bool> failed{false};
+    std::atomic<bool> closed{false};  // by Close(): nothing more is taken
     std::thread thread;
 
     bool WriteBlock(format::Kind kind, const std::vector<std::uint8_t>& records, std::string& why);
@@ -223,7 +224,7 @@ std::unique_ptr<Writer> Writer::Open(const std::filesystem::path& file, const He
 
 void Writer::Add(const Call& call) noexcept
 {
-    if (shared_->failed.load(std::memory_order_relaxed))
+    if (shared_->failed.load(std::memory_order_relaxed) || shared_->closed.load(std::memory_order_relaxed))
         return;
     bool large = false;
     {
@@ -249,7 +250,7 @@ void Writer::Add(const Call& call) noexcept
 
 void Writer::Note(std::string_view text) noexcept
 {
-    if (shared_->failed.load(std::memory_order_relaxed))
+    if (shared_->failed.load(std::memory_order_relaxed) || shared_->closed.load(std::memory_order_relaxed))
         return;
     const std::lock_guard lock(shared_->mutex);
     try {
@@ -267,16 +268,23 @@ std::string Writer::Failure() const
     return shared_->failure;
 }
 
-Writer::~Writer()
+bool Writer::Close()
 {
+    if (shared_->closed.exchange(true))
+        return shared_->failure.empty();
     {
         const std::lock_guard lock(shared_->mutex);
         shared_->stop = true;
     }
     shared_->wake.notify_one();
     shared_->thread.join();
-    if (std::fclose(shared_->f) != 0 && !shared_->failed)
+    const bool closed = std::fclose(shared_->f) == 0;
+    shared_->f = nullptr;
+    if (!closed && !shared_->failed)
         shared_->Say("cannot close " + format::PathText(shared_->file) + ": " + format::SystemError(errno));
+    return closed && shared_->failure.empty();
 }
+
+Writer::~Writer() { Close(); }
 
 }  // namespace session
