@@ -48,6 +48,10 @@ public:
     void Add(const Call& call) noexcept;
     void Note(std::string_view text) noexcept;  // e.g. "library missing: <reason>"
     bool Failed() const noexcept;
+    // Waits until what was added so far is in the file: for a program that
+    // makes a file faster than real time (a generator, a test), never for
+    // a readout, whose Add() must not wait.
+    void Drain();
     std::string Failure() const;  // the reason the recording ended, "" while it goes on
     // Writes the last block and closes the file; false when the recording
     // ended early or ends now. Add() does nothing after it.

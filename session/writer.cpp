@@ -59,6 +59,9 @@ struct Writer::Shared {
     std::condition_variable wake;
     Waiting waiting;        // under mutex
     bool stop = false;      // under mutex
+    bool drain = false;     // under mutex: Drain() waits
+    bool busy = false;      // under mutex: the thread writes what it took
+    std::condition_variable drained;
     std::string failure;    // under mutex
     std::atomic<bool> failed{false};
     std::atomic<bool> closed{false};  // by Close(): nothing more is taken
@@ -181,12 +184,19 @@ void Writer::Shared::Run()
         bool stopping = false;
         {
             std::unique_lock lock(mutex);
-            wake.wait_until(lock, next, [&] { return stop || waiting.calls.size() >= kLargeBatch; });
+            wake.wait_until(lock, next, [&] { return stop || drain || waiting.calls.size() >= kLargeBatch; });
             std::swap(batch, waiting);
             stopping = stop;
+            drain = false;
+            busy = true;
         }
         if (!failed && (!batch.calls.empty() || !batch.notes.empty() || batch.dropped > 0))
             WriteBatch(batch);
+        {
+            const std::lock_guard lock(mutex);
+            busy = false;
+        }
+        drained.notify_all();
         if (stopping)
             return;
         const auto now = std::chrono::steady_clock::now();
@@ -258,6 +268,19 @@ void Writer::Note(std::string_view text) noexcept
     } catch (...) {
         // No memory for the note: the calls go on being recorded.
     }
+}
+
+void Writer::Drain()
+{
+    std::unique_lock lock(shared_->mutex);
+    if (shared_->stop)
+        return;
+    shared_->drain = true;
+    shared_->wake.notify_one();
+    shared_->drained.wait(lock, [&] {
+        const Waiting& w = shared_->waiting;
+        return shared_->stop || (!shared_->busy && !shared_->drain && w.calls.empty() && w.notes.empty());
+    });
 }
 
 bool Writer::Failed() const noexcept { return shared_->failed; }

@@ -52,10 +52,10 @@ std::string Seconds(std::int64_t ns)
     return text;
 }
 
-std::string Ms(std::int64_t ns)
+std::string Ms(std::int64_t ns, int decimals = 3)
 {
     char text[48];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(ns) / 1e6);
+    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(ns) / 1e6);
     return text;
 }
 
@@ -151,7 +151,8 @@ void PrintInfo(const std::string& file, const session_cli::Summary& s)
     std::printf("ticks:            %" PRId64 "\n", s.ticks);
     std::printf("largest gap:      %s ms between two reads\n", Ms(s.largestReadGapNs).c_str());
     std::printf("read durations:   median %s ms, 99th percentile %s ms, largest %s ms\n",
-                Ms(s.readDurations.median).c_str(), Ms(s.readDurations.p99).c_str(), Ms(s.readDurations.max).c_str());
+                Ms(s.readDurations.median, 6).c_str(), Ms(s.readDurations.p99, 6).c_str(),
+                Ms(s.readDurations.max, 6).c_str());
     std::printf("connection:       %zu changes\n", s.connectionChanges.size() > 0 ? s.connectionChanges.size() - 1 : 0);
     for (std::size_t i = 0; i < s.connectionChanges.size(); ++i) {
         const auto& c = s.connectionChanges[i];
