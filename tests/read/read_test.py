@@ -16,6 +16,7 @@ READ_TEST_CONSOLE_AFTER (Windows): tests/read/console_after.cpp, built.
 
 import csv
 import datetime
+import hashlib
 import io
 import json
 import os
@@ -23,11 +24,15 @@ import re
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "session"))
+import session_file  # noqa: E402  (a reader of session files from their documentation)
 
 READER, SIMULATOR, PARTIAL, NAN_LIBRARY, TABLE = sys.argv[1:6]
 RUNNER = sys.argv[6:7]
@@ -376,6 +381,97 @@ class Ending(InFolder):
         self.assertIn("Ref3 anfahren", refs)
         self.assertEqual(refs[-1], "Ref3 OK")
         self.assertEqual(read_text(self.log).count(" Ref_punkt_anfahren 3"), 1)
+
+
+class Record(InFolder):
+    """--record FILE: every call into the library in a session file."""
+
+    def setUp(self):
+        super().setUp()
+        self.session = os.path.join(self.dir, "run.qvs")
+
+    def test_the_file_holds_every_call_with_what_the_records_show(self):
+        r = run("--format", "jsonl", "--count", "40", "--period", "1=1", "--reference", "3", "--record",
+                self.session, sim="err3=2", QUELLVANZ_SIM_LOG=self.log)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        records = jsonl(r.stdout)
+        header, items, damaged = session_file.read(self.session)
+        self.assertEqual(damaged, [])
+        self.assertRegex(header["program"], r"^velmorix-read \d+\.\d+\.\d+")
+        with open(SIMULATOR, "rb") as f:
+            library = f.read()
+        self.assertEqual(header["library_sha256"], hashlib.sha256(library).hexdigest())
+        self.assertEqual(header["library_size"], len(library))
+        self.assertTrue(header["library_path"].endswith("quellvanz.dll"), header["library_path"])
+        self.assertEqual(header["tick_interval_ns"], 10_000_000)
+
+        calls = [c for kind, c in items if kind == "call"]
+        entries = [c["entry"] for c in calls]
+        self.assertEqual(entries[0], "install")
+        self.assertEqual(entries[-1], "USBClose")
+        self.assertEqual(entries.count("Ref_punkt_anfahren"), 1)
+        ref = calls[entries.index("Ref_punkt_anfahren")]
+        self.assertEqual(ref["args"][0], session_file.double_bits(3.0))
+        reads = [c for c in calls if c["entry"] == "sensorwert"]
+        self.assertEqual(len(reads), len(records))
+        self.assertEqual(f"USBClose sensorwert={len(reads)}", re.search(r"USBClose sensorwert=\d+", read_text(self.log))[0])
+        for record, read in zip(records, reads):
+            values = [struct.unpack("<d", struct.pack("<Q", bits))[0] for bits in read["values"]]
+            self.assertEqual(record["state"], values[36])
+            for ch in record["channels"]:
+                n = ch["channel"]
+                if ch["ok"]:
+                    # Period length 1, no shift, no zero: the value is the reading, to the bit.
+                    self.assertEqual(session_file.double_bits(ch["value"]), read["values"][n - 1], (record["seq"], n))
+                else:
+                    self.assertEqual((n, values[24 + n - 1]), (3, 2.0))
+        began = [c["began_ns"] for c in calls]
+        self.assertEqual(began, sorted(began))
+        self.assertTrue(all(c["took_ns"] >= 0 for c in calls))
+        utc = [c["began_utc_ns"] for c in calls]
+        self.assertLess(abs(utc[0] - header["start_utc_ns"]), 5 * 10**9)
+
+    def test_a_file_that_cannot_be_made_ends_the_run_before_the_device_opens(self):
+        cases = [os.path.join(self.dir, "no folder", "run.qvs")]
+        for path in cases:
+            with self.subTest(path=path):
+                r = run("--count", "5", "--record", path, QUELLVANZ_SIM_LOG=self.log)
+                self.assertEqual(r.returncode, 1)
+                self.assertRegex(r.stderr.decode(), r"^velmorix-read: cannot make the session file [^\n]*run\.qvs: "
+                                 r"[^\n]+\n$")
+                self.assertEqual(r.stdout, b"")
+                self.assertNotIn(" install ", read_text(self.log))
+
+    def test_without_a_library_the_file_says_why(self):
+        r = run("--record", self.session, program=self.alone_with(None))
+        self.assertEqual(r.returncode, 1)
+        header, items, damaged = session_file.read(self.session)
+        self.assertEqual((header["library_path"], header["library_size"], damaged), ("", 0, []))
+        self.assertEqual(len(items), 1)
+        self.assertRegex(items[0][1], r"^quellvanz\.dll not loaded: ")
+
+    alone_with = Ending.alone_with
+
+    @unittest.skipIf(WINDOWS, "a limit on a file's size is POSIX's")
+    def test_a_disk_error_is_said_once_and_the_readout_goes_on(self):
+        import resource
+
+        def full_after_16k():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (16384, 16384))
+
+        r = subprocess.run([READER, "--format", "jsonl", "--duration", "4", "--record", self.session],
+                           capture_output=True, env=environment(""), timeout=LIMIT, preexec_fn=full_after_16k)
+        self.assertEqual(r.returncode, 1)  # at the end, for the recording that ended
+        self.assertRegex(r.stderr.decode(), "^session file: recording ended: cannot write [^\n]*run\\.qvs: "
+                         "File too large\n$")
+        records = jsonl(r.stdout)
+        self.assertGreater(records[-1]["ms"], 3500)  # the readout went on to its end
+        header, items, damaged = session_file.read(self.session)
+        self.assertLessEqual(os.path.getsize(self.session), 16384)
+        reads = [c for kind, c in items if kind == "call" and c["entry"] == "sensorwert"]
+        self.assertGreater(len(reads), 0)
+        self.assertLess(len(reads), len(records))
 
 
 class OutputFile(InFolder):
