@@ -38,8 +38,8 @@ diff <(installed_files "$private" | sed 's|^|./usr/|') <(awk '$1 !~ /^d/ { print
 # Programs 0755; the simulator, a library that is loaded, not run, 0644 like
 # every other file; everything root's.
 wrong=$(awk '$2 != "root/root" ||
-             ($6 ~ /\/(velmorix-demo|quellvanz-check|velmorix-read)$/ && $1 !~ /^(-rwxr-xr-x|lrwxrwxrwx)$/) ||
-             ($6 !~ /\/(velmorix-demo|quellvanz-check|velmorix-read)$/ && $1 !~ /^(-rw-r--r--|drwxr-xr-x)$/)' <<<"$listing")
+             ($6 ~ /\/(velmorix-demo|quellvanz-check|velmorix-read|quellvanz-session)$/ && $1 !~ /^(-rwxr-xr-x|lrwxrwxrwx)$/) ||
+             ($6 !~ /\/(velmorix-demo|quellvanz-check|velmorix-read|quellvanz-session)$/ && $1 !~ /^(-rw-r--r--|drwxr-xr-x)$/)' <<<"$listing")
 [ -z "$wrong" ] || fail "modes or owners: $wrong"
 
 lintian --fail-on error,warning "$deb" 2>/dev/null || fail "lintian (above)"

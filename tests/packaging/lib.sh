@@ -10,12 +10,14 @@ fail() {
 installed_files() {
   local private=$1
   printf '%s\n' \
-    bin/quellvanz-check bin/velmorix-demo bin/velmorix-read \
-    "$private/quellvanz-check" "$private/quellvanz.dll" "$private/velmorix-demo" "$private/velmorix-read" \
+    bin/quellvanz-check bin/quellvanz-session bin/velmorix-demo bin/velmorix-read \
+    "$private/quellvanz-check" "$private/quellvanz-session" "$private/quellvanz.dll" "$private/velmorix-demo" \
+    "$private/velmorix-read" \
     share/applications/velmorix-demo.desktop \
     share/doc/velmorix-demo/changelog.gz share/doc/velmorix-demo/copyright \
     share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/velmorix-demo.png \
-    share/man/man1/quellvanz-check.1.gz share/man/man1/velmorix-demo.1.gz share/man/man1/velmorix-read.1.gz |
+    share/man/man1/quellvanz-check.1.gz share/man/man1/quellvanz-session.1.gz share/man/man1/velmorix-demo.1.gz \
+    share/man/man1/velmorix-read.1.gz |
     LC_ALL=C sort
 }
 

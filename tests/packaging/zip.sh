@@ -22,7 +22,8 @@ name=velmorix-demo-$version-$system
 zip=$work/out/$name.zip
 [ -f "$zip" ] || fail "no $name.zip, but: $(ls "$work/out")"
 
-diff <(printf "$name/%s\n" LIESMICH.txt README.txt quellvanz-check.exe quellvanz.dll velmorix-demo.exe velmorix-read.exe) \
+diff <(printf "$name/%s\n" LIESMICH.txt README.txt quellvanz-check.exe quellvanz-session.exe quellvanz.dll velmorix-demo.exe \
+                              velmorix-read.exe) \
      <("$cmake" -E tar tf "$zip" | LC_ALL=C sort) ||
   fail "the zip's files differ from the list (<: missing, >: not expected)"
 
