@@ -129,8 +129,8 @@ private:
     {
         int status = 0;
         try {
-            app::FormActivate(state_, controls_, [](const std::string&) {},
-                              [this](const std::string& why) { recording_.Note(why); });
+            app::FormActivate(
+                state_, controls_, [](const std::string&) {}, [this](const std::string& why) { recording_.Note(why); });
             if (state_.DLL)
                 ApplySettings(o_, state_, controls_);
             else
@@ -140,9 +140,8 @@ private:
             status = 1;
         }
         std::string why;
-        if (!o_.record.empty() &&
-            !recording_.Start(state_, std::string(kName) + " " + VELMORIX_VERSION,
-                              static_cast<std::int64_t>(o_.intervalMs) * 1'000'000, why)) {
+        if (!o_.record.empty() && !recording_.Start(state_, std::string(kName) + " " + VELMORIX_VERSION,
+                                                    static_cast<std::int64_t>(o_.intervalMs) * 1'000'000, why)) {
             Say(why);
             status = 1;
         }

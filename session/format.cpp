@@ -322,11 +322,21 @@ bool ParseHeader(const std::vector<std::uint8_t>& records, Header& header)
             if (!value.U32(header.format_version))
                 return false;
             break;
-        case Field::program: header.program = bytes; break;
-        case Field::library_path: header.library_path = bytes; break;
-        case Field::library_sha256: header.library_sha256 = bytes; break;
-        case Field::library_version: header.library_version = bytes; break;
-        case Field::host: header.host = bytes; break;
+        case Field::program:
+            header.program = bytes;
+            break;
+        case Field::library_path:
+            header.library_path = bytes;
+            break;
+        case Field::library_sha256:
+            header.library_sha256 = bytes;
+            break;
+        case Field::library_version:
+            header.library_version = bytes;
+            break;
+        case Field::host:
+            header.host = bytes;
+            break;
         case Field::library_size:
             if (!value.U64(header.library_size))
                 return false;
@@ -341,7 +351,8 @@ bool ParseHeader(const std::vector<std::uint8_t>& records, Header& header)
                 return false;
             header.tick_interval_ns = static_cast<std::int64_t>(number);
             break;
-        default: break;  // a field of a later version
+        default:
+            break;  // a field of a later version
         }
     }
     return true;

@@ -92,7 +92,8 @@ void Reader::State::Resync(std::uint64_t from, const std::string& why)
             return;
         }
         const std::uint8_t* data = source.Data();
-        const std::uint8_t* hit = std::search(data, data + source.Available(), format::kMagic.begin(), format::kMagic.end());
+        const std::uint8_t* hit =
+            std::search(data, data + source.Available(), format::kMagic.begin(), format::kMagic.end());
         const auto passed = static_cast<std::size_t>(hit - data);
         if (hit != data + source.Available()) {
             source.Skip(passed);
@@ -179,8 +180,9 @@ std::unique_ptr<Reader> Reader::Open(const std::filesystem::path& file, std::str
     state->header.format_version = 0;
     state->NextBlock();
     if (state->header.format_version > format::kVersion) {
-        why = format::PathText(file) + " is a session file of format version " + std::to_string(state->header.format_version) +
-              "; this program reads up to version " + std::to_string(format::kVersion);
+        why = format::PathText(file) + " is a session file of format version " +
+              std::to_string(state->header.format_version) + "; this program reads up to version " +
+              std::to_string(format::kVersion);
         return nullptr;
     }
     return std::unique_ptr<Reader>(new Reader(std::move(state)));

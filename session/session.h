@@ -27,8 +27,8 @@ struct Call {
 
 struct Header {
     std::uint32_t format_version = 1;
-    std::string program;          // the recording program, e.g. "velmorix-read 1.2.3" or "quellvanz recorder 1.2.3 in <exe>"
-    std::string library_path;     // the real library ("" when none was loaded)
+    std::string program;  // the recording program, e.g. "velmorix-read 1.2.3" or "quellvanz recorder 1.2.3 in <exe>"
+    std::string library_path;  // the real library ("" when none was loaded)
     std::uint64_t library_size = 0;
     std::string library_sha256;   // lowercase hex, "" when unknown
     std::string library_version;  // Windows version resource, "" elsewhere

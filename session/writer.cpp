@@ -57,12 +57,12 @@ struct Writer::Shared {
 
     std::mutex mutex;
     std::condition_variable wake;
-    Waiting waiting;        // under mutex
-    bool stop = false;      // under mutex
-    bool drain = false;     // under mutex: Drain() waits
-    bool busy = false;      // under mutex: the thread writes what it took
+    Waiting waiting;     // under mutex
+    bool stop = false;   // under mutex
+    bool drain = false;  // under mutex: Drain() waits
+    bool busy = false;   // under mutex: the thread writes what it took
     std::condition_variable drained;
-    std::string failure;    // under mutex
+    std::string failure;  // under mutex
     std::atomic<bool> failed{false};
     std::atomic<bool> closed{false};  // by Close(): nothing more is taken
     std::thread thread;
@@ -91,8 +91,8 @@ bool Writer::Shared::WriteBlock(format::Kind kind, const std::vector<std::uint8_
     frame.stored_crc = format::Crc32(packed.data(), stored);
     const auto bytes = format::WriteFrame(frame);
     errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fwrite(packed.data(), 1, stored, f) != stored ||
-        std::fflush(f) != 0) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+        std::fwrite(packed.data(), 1, stored, f) != stored || std::fflush(f) != 0) {
         why = "cannot write " + format::PathText(file) + ": " + format::SystemError(errno);
         std::clearerr(f);
         return false;

@@ -157,7 +157,8 @@ void PrintInfo(const std::string& file, const session_cli::Summary& s)
     for (std::size_t i = 0; i < s.connectionChanges.size(); ++i) {
         const auto& c = s.connectionChanges[i];
         std::printf("  %12s s  %s (state %s)%s\n", Seconds(c.atNs - s.firstNs).c_str(),
-                    c.connected ? "connected" : "not connected", Exact(c.state).c_str(), i == 0 ? ", at the start" : "");
+                    c.connected ? "connected" : "not connected", Exact(c.state).c_str(),
+                    i == 0 ? ", at the start" : "");
     }
     std::printf("error codes:      %zu spans\n", s.errorSpans.size());
     for (const auto& e : s.errorSpans)
@@ -229,9 +230,9 @@ void PrintJson(const std::string& file, const session_cli::Summary& s)
 }
 
 constexpr const char* kValueNames[40] = {
-    "P1",  "P2",  "P3",  "P4",  "P5",  "P6",  "P7",  "P8",  "P9",  "P10",       "P11",         "P12",  "R1",  "R2",
-    "R3",  "R4",  "R5",  "R6",  "R7",  "R8",  "R9",  "R10", "R11", "R12",       "F1",          "F2",   "F3",  "F4",
-    "F5",  "F6",  "F7",  "F8",  "F9",  "F10", "F11", "F12", "Verbunden", "USB_Version", "PID", "Reserve"};
+    "P1", "P2", "P3", "P4", "P5", "P6",  "P7",  "P8",  "P9",        "P10",         "P11", "P12",    "R1", "R2",
+    "R3", "R4", "R5", "R6", "R7", "R8",  "R9",  "R10", "R11",       "R12",         "F1",  "F2",     "F3", "F4",
+    "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Verbunden", "USB_Version", "PID", "Reserve"};
 
 int PrintCsv(session::Reader& reader)
 {
@@ -284,9 +285,9 @@ int Run(const std::vector<std::string>& args)
     const bool json = args.size() == 3 && args[0] == "info" && args[1] == "--json";
     const bool known = !args.empty() && (args[0] == "info" || args[0] == "csv" || args[0] == "verify");
     if (!known || !(args.size() == 2 || json)) {
-        Say(args.empty()               ? std::string("a command is missing")
-            : !known                   ? "unknown command '" + args[0] + "'"
-                                       : "'" + args[0] + "' takes " + (args[0] == "info" ? "[--json] " : "") + "one FILE");
+        Say(args.empty() ? std::string("a command is missing")
+            : !known     ? "unknown command '" + args[0] + "'"
+                         : "'" + args[0] + "' takes " + (args[0] == "info" ? "[--json] " : "") + "one FILE");
         std::fputs("\n", stderr);
         std::fputs(kUsage, stderr);
         return kCannot;

@@ -30,13 +30,9 @@ bool IsConnected(double state) { return state == 1.0 || state == 4.0; }
 
 std::string EntryName(session::Entry entry)
 {
-    switch (entry) {
-    case session::Entry::install: return "install";
-    case session::Entry::sensorwert: return "sensorwert";
-    case session::Entry::Ref_punkt_anfahren: return "Ref_punkt_anfahren";
-    case session::Entry::USBClose: return "USBClose";
-    }
-    return "entry " + std::to_string(static_cast<int>(entry));
+    constexpr const char* kNames[] = {nullptr, "install", "sensorwert", "Ref_punkt_anfahren", "USBClose"};
+    const auto n = static_cast<std::size_t>(entry);
+    return n >= 1 && n <= 4 ? kNames[n] : "entry " + std::to_string(n);
 }
 
 std::int64_t Summary::AllCalls() const
@@ -57,8 +53,8 @@ Summary Summarise(session::Reader& reader)
     bool anyCall = false, anyRead = false;
     std::int64_t lastRead = 0;
     bool wasConnected = false;
-    std::array<double, 12> code{};                      // the code each channel's open span has
-    std::array<std::ptrdiff_t, 12> openSpan;            // its index in errorSpans, -1 for none
+    std::array<double, 12> code{};            // the code each channel's open span has
+    std::array<std::ptrdiff_t, 12> openSpan;  // its index in errorSpans, -1 for none
     openSpan.fill(-1);
     for (session::Reader::Item item; reader.Next(item);) {
         if (item.is_note) {

@@ -42,9 +42,9 @@ struct Summary {
     std::vector<session::Damaged> damaged;
     std::array<std::int64_t, 5> calls{};  // by entry number 1..4 (0: any other)
     std::int64_t firstNs = 0, lastNs = 0;
-    std::int64_t ticks = 0;            // sensorwert calls
+    std::int64_t ticks = 0;  // sensorwert calls
     std::int64_t largestReadGapNs = 0;
-    Durations readDurations;           // of the sensorwert calls
+    Durations readDurations;  // of the sensorwert calls
     std::vector<ConnectionChange> connectionChanges;
     std::vector<ErrorSpan> errorSpans;
     std::vector<NoteAt> notes;

@@ -51,10 +51,9 @@ TEST_F(PollCycle, ReadPassesTheFortyReferencesInOrder)
 TEST_F(PollCycle, TheObserverOfCallsSeesEachCallWithWhatTheReadWrote)
 {
     std::vector<DeviceCall> seen;
-    s.callObserver = {[](void* context, const DeviceCall& call) {
-                          static_cast<std::vector<DeviceCall>*>(context)->push_back(call);
-                      },
-                      &seen};
+    s.callObserver = {
+        [](void* context, const DeviceCall& call) { static_cast<std::vector<DeviceCall>*>(context)->push_back(call); },
+        &seen};
     AllChannelsQuiet(4, 63623);
     // In slots 11 and 12, which are read and never evaluated.
     const std::uint64_t payloadNaN = 0x7ff4000000c0ffeeULL, negativeZero = 0x8000000000000000ULL;

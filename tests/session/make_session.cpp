@@ -70,7 +70,8 @@ void Small(session::Writer& w)
         c.values[38] = 62170;
         w.Add(c);
         if (i == 10)
-            w.Note("Kanal 3 gepr\xc3\xbc" "ft");
+            w.Note("Kanal 3 gepr\xc3\xbc"
+                   "ft");
         if (i == 60) {
             session::Call ref = At(session::Entry::Ref_punkt_anfahren, began + 2 * kMs, 30'000);
             ref.args[0] = 3.0;

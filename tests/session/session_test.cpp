@@ -162,7 +162,8 @@ TEST(Sha256, OfAFileAndOfNone)
         std::ofstream(dir.path() / "f", std::ios::binary) << "abc";
     }
     std::string why;
-    EXPECT_EQ(session::FileSha256(dir.path() / "f", why), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(session::FileSha256(dir.path() / "f", why),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(session::FileSha256(dir.path() / "none", why), "");
     EXPECT_NE(why.find("none"), std::string::npos) << why;
 }
