@@ -84,6 +84,7 @@ bool Recording::Start(const measure::State& s, const std::string& program, std::
         header.library_size = error ? 0 : size;
         std::string ignored;  // an unreadable library keeps its SHA-256 unknown
         header.library_sha256 = session::FileSha256(library, ignored);
+        header.library_version = session::FileVersion(library);
     }
     writer_ = session::Writer::Open(path_, header, why);
     if (!writer_) {

@@ -106,4 +106,9 @@ std::string FileSha256(const std::filesystem::path& file, std::string& why);
 // This machine's name, for Header::host ("" when the system says none).
 std::string HostName();
 
+// A file's version resource as "major.minor.build.revision", for
+// Header::library_version: Windows only, "" elsewhere and for a file
+// without one.
+std::string FileVersion(const std::filesystem::path& file);
+
 }  // namespace session

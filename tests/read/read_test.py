@@ -404,6 +404,8 @@ class Record(InFolder):
         self.assertEqual(header["library_size"], len(library))
         self.assertTrue(header["library_path"].endswith("quellvanz.dll"), header["library_path"])
         self.assertEqual(header["tick_interval_ns"], 10_000_000)
+        # The simulator's version resource (Windows) is the program's version.
+        self.assertEqual(header["library_version"], header["program"].split()[1] if WINDOWS else "")
 
         calls = [c for kind, c in items if kind == "call"]
         entries = [c["entry"] for c in calls]
