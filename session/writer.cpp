@@ -42,6 +42,13 @@ constexpr std::size_t kLargeBatch = 4096;
 // counted, not kept, and the count is written as a note.
 constexpr std::size_t kMaxWaiting = 1u << 18;
 
+// Whether `t` lies kBlockSpanNs or more after `first`, for any two times
+// (the difference of two int64 may not fit one).
+bool ASecondOrMoreAfter(std::int64_t t, std::int64_t first)
+{
+    return t >= first && static_cast<std::uint64_t>(t) - static_cast<std::uint64_t>(first) >= kBlockSpanNs;
+}
+
 struct Waiting {
     std::vector<Call> calls;
     std::vector<std::pair<std::size_t, std::string>> notes;  // each before calls[first]
@@ -160,7 +167,7 @@ void Writer::Shared::WriteBatch(Waiting& batch)
         format::PutNote(records, std::to_string(batch.dropped) + " calls not recorded: the disk fell behind");
     for (std::size_t i = 0; i < batch.calls.size(); ++i) {
         const Call& call = batch.calls[i];
-        if ((hasCall && call.began_ns - firstBegan >= kBlockSpanNs) || records.size() >= kBlockRawBytes) {
+        if ((hasCall && ASecondOrMoreAfter(call.began_ns, firstBegan)) || records.size() >= kBlockRawBytes) {
             if (!close())
                 return Fail(why);
         }

@@ -141,7 +141,7 @@ void PrintInfo(const std::string& file, const session_cli::Summary& s)
     std::printf("host:             %s\n", h.host.c_str());
     std::printf("start (UTC):      %s\n", Utc(h.start_utc_ns).c_str());
     std::printf("tick interval:    %s ms\n", Ms(h.tick_interval_ns).c_str());
-    std::printf("duration:         %s s\n", Seconds(s.lastNs - s.firstNs).c_str());
+    std::printf("duration:         %s s\n", Seconds(session_cli::Between(s.firstNs, s.lastNs)).c_str());
     std::printf("blocks:           %" PRIu64 " whole, %zu damaged\n", s.blocks, s.damaged.size());
     std::printf("calls:            %" PRId64 "\n", s.AllCalls());
     for (const session::Entry e : kEntries)
@@ -156,17 +156,18 @@ void PrintInfo(const std::string& file, const session_cli::Summary& s)
     std::printf("connection:       %zu changes\n", s.connectionChanges.size() > 0 ? s.connectionChanges.size() - 1 : 0);
     for (std::size_t i = 0; i < s.connectionChanges.size(); ++i) {
         const auto& c = s.connectionChanges[i];
-        std::printf("  %12s s  %s (state %s)%s\n", Seconds(c.atNs - s.firstNs).c_str(),
+        std::printf("  %12s s  %s (state %s)%s\n", Seconds(session_cli::Between(s.firstNs, c.atNs)).c_str(),
                     c.connected ? "connected" : "not connected", Exact(c.state).c_str(),
                     i == 0 ? ", at the start" : "");
     }
     std::printf("error codes:      %zu spans\n", s.errorSpans.size());
     for (const auto& e : s.errorSpans)
         std::printf("  channel %2d  code %s  %s s to %s s, %" PRId64 " reads\n", e.channel, Exact(e.code).c_str(),
-                    Seconds(e.fromNs - s.firstNs).c_str(), Seconds(e.toNs - s.firstNs).c_str(), e.reads);
+                    Seconds(session_cli::Between(s.firstNs, e.fromNs)).c_str(),
+                    Seconds(session_cli::Between(s.firstNs, e.toNs)).c_str(), e.reads);
     std::printf("notes:            %zu\n", s.notes.size());
     for (const auto& n : s.notes)
-        std::printf("  %12s s  %s\n", Seconds(n.atNs - s.firstNs).c_str(), n.text.c_str());
+        std::printf("  %12s s  %s\n", Seconds(session_cli::Between(s.firstNs, n.atNs)).c_str(), n.text.c_str());
     std::printf("damaged blocks:   %zu\n", s.damaged.size());
     for (const auto& d : s.damaged)
         std::printf("  at byte %" PRIu64 ": %s\n", d.offset, d.why.c_str());
@@ -206,19 +207,21 @@ void PrintJson(const std::string& file, const session_cli::Summary& s)
                                   Number(s.readDurations.p99) + ",\"max\":" + Number(s.readDurations.max) + "}");
     std::string changes = "[";
     for (const auto& c : s.connectionChanges)
-        changes += (changes.size() > 1 ? "," : "") + std::string("{\"at_ns\":") + Number(c.atNs - s.firstNs) +
-                   ",\"state\":" + JsonNumber(c.state) + ",\"connected\":" + (c.connected ? "true" : "false") + "}";
+        changes += (changes.size() > 1 ? "," : "") + std::string("{\"at_ns\":") +
+                   Number(session_cli::Between(s.firstNs, c.atNs)) + ",\"state\":" + JsonNumber(c.state) +
+                   ",\"connected\":" + (c.connected ? "true" : "false") + "}";
     field("connection_changes", changes + "]");
     std::string spans = "[";
     for (const auto& e : s.errorSpans)
-        spans += (spans.size() > 1 ? "," : "") + std::string("{\"channel\":") + Number(e.channel) +
-                 ",\"code\":" + JsonNumber(e.code) + ",\"from_ns\":" + Number(e.fromNs - s.firstNs) +
-                 ",\"to_ns\":" + Number(e.toNs - s.firstNs) + ",\"reads\":" + Number(e.reads) + "}";
+        spans +=
+            (spans.size() > 1 ? "," : "") + std::string("{\"channel\":") + Number(e.channel) +
+            ",\"code\":" + JsonNumber(e.code) + ",\"from_ns\":" + Number(session_cli::Between(s.firstNs, e.fromNs)) +
+            ",\"to_ns\":" + Number(session_cli::Between(s.firstNs, e.toNs)) + ",\"reads\":" + Number(e.reads) + "}";
     field("error_spans", spans + "]");
     std::string notes = "[";
     for (const auto& n : s.notes)
-        notes += (notes.size() > 1 ? "," : "") + std::string("{\"at_ns\":") + Number(n.atNs - s.firstNs) +
-                 ",\"text\":" + Json(n.text) + "}";
+        notes += (notes.size() > 1 ? "," : "") + std::string("{\"at_ns\":") +
+                 Number(session_cli::Between(s.firstNs, n.atNs)) + ",\"text\":" + Json(n.text) + "}";
     field("notes", notes + "]");
     field("damaged_blocks", std::to_string(s.damaged.size()));
     std::string damaged = "[";

@@ -26,6 +26,14 @@ bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 
 }  // namespace
 
+std::int64_t Between(std::int64_t from, std::int64_t to)
+{
+    std::int64_t d = 0;
+    if (__builtin_sub_overflow(to, from, &d))
+        return to > from ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return d;
+}
+
 bool IsConnected(double state) { return state == 1.0 || state == 4.0; }
 
 std::string EntryName(session::Entry entry)
@@ -75,7 +83,7 @@ Summary Summarise(session::Reader& reader)
             std::clamp<std::int64_t>(c.took_ns, 0, std::numeric_limits<std::int32_t>::max())));
         s.readDurations.max = std::max(s.readDurations.max, c.took_ns);
         if (anyRead)
-            s.largestReadGapNs = std::max(s.largestReadGapNs, c.began_ns - lastRead);
+            s.largestReadGapNs = std::max(s.largestReadGapNs, Between(lastRead, c.began_ns));
         const double state = c.values[kConnection];
         const bool connected = IsConnected(state);
         if (!anyRead || connected != wasConnected)

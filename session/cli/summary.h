@@ -12,6 +12,10 @@
 
 namespace session_cli {
 
+// to - from, held at the ends of int64 where the difference leaves them (a
+// file may hold any times).
+std::int64_t Between(std::int64_t from, std::int64_t to);
+
 struct ConnectionChange {
     std::int64_t atNs = 0;  // since the recording's start
     double state = 0;       // the connection state the read delivered
@@ -49,7 +53,7 @@ struct Summary {
     std::vector<ErrorSpan> errorSpans;
     std::vector<NoteAt> notes;
 
-    double DurationSeconds() const { return static_cast<double>(lastNs - firstNs) / 1e9; }
+    double DurationSeconds() const { return static_cast<double>(Between(firstNs, lastNs)) / 1e9; }
     std::int64_t AllCalls() const;
 };
 

@@ -188,7 +188,9 @@ TEST(Session, EveryCallNoteAndHeaderFieldComesBackBitForBit)
         c.entry = static_cast<Entry>(1 + k % 4);
         // Times that go back, jump and sit at the ends of their range.
         c.began_ns = k == 3 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(k * 10'000'000) - 5;
-        c.began_utc_ns = k == 4 ? std::numeric_limits<std::int64_t>::min() : 1'798'761'600'000'000'000LL + c.began_ns;
+        c.began_utc_ns = k == 4   ? std::numeric_limits<std::int64_t>::min()
+                         : k == 3 ? std::numeric_limits<std::int64_t>::max() - 7
+                                  : 1'798'761'600'000'000'000LL + c.began_ns;
         c.took_ns = k == 5 ? -1 : static_cast<std::int64_t>(k * 977);
         SetBits(c.args[0], kSpecial[k % 10]);
         c.args[1] = static_cast<double>(k);
