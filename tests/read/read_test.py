@@ -388,7 +388,8 @@ class Record(InFolder):
 
     def setUp(self):
         super().setUp()
-        self.session = os.path.join(self.dir, "run.qvs")
+        # A name beyond every ANSI code page, as --output's test has it.
+        self.session = os.path.join(self.dir, "Łódź.qvs")
 
     def test_the_file_holds_every_call_with_what_the_records_show(self):
         r = run("--format", "jsonl", "--count", "40", "--period", "1=1", "--reference", "3", "--record",
@@ -465,7 +466,7 @@ class Record(InFolder):
         r = subprocess.run([READER, "--format", "jsonl", "--duration", "4", "--record", self.session],
                            capture_output=True, env=environment(""), timeout=LIMIT, preexec_fn=full_after_16k)
         self.assertEqual(r.returncode, 1)  # at the end, for the recording that ended
-        self.assertRegex(r.stderr.decode(), "^session file: recording ended: cannot write [^\n]*run\\.qvs: "
+        self.assertRegex(r.stderr.decode(), "^session file: recording ended: cannot write [^\n]*Łódź\\.qvs: "
                          "File too large\n$")
         records = jsonl(r.stdout)
         self.assertGreater(records[-1]["ms"], 3500)  # the readout went on to its end
