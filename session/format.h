@@ -35,7 +35,7 @@ struct Frame {
     std::uint32_t stored_crc = 0;  // CRC-32 of the zlib stream
 };
 
-// The frame's bytes (its own CR-32 over the first 24 in the last four).
+// The frame's bytes (its own CRC-32 over the first 24 in the last four).
 std::array<std::uint8_t, kFrameSize> WriteFrame(const Frame& frame);
 // False when the bytes are no frame: another magic, a wrong frame CRC, an
 // unknown kind or a length beyond kMaxBlockBytes.

@@ -43,7 +43,8 @@ struct Header {
 // OutputDebugStringW by the writer, a note written where the file still takes one); Add() then does nothing.
 class Writer {
 public:
-    // Creates the file (or fails with a reason in `why` and returns nullptr).
+    // Creates the file anew, an existing one emptied first, and writes its
+    // header block (or fails with a reason in `why` and returns nullptr).
     static std::unique_ptr<Writer> Open(const std::filesystem::path& file, const Header& header, std::string& why);
     void Add(const Call& call) noexcept;
     void Note(std::string_view text) noexcept;  // e.g. "library missing: <reason>"
