@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <limits>
 #include <map>
 #include <random>
@@ -21,6 +22,8 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -438,6 +441,58 @@ TEST(Session, AWriterKilledAtAnyMomentLeavesAFileThatReadsAndLosesOnlyTheLastSec
         }
     }
     munmap(progress, sizeof(Progress));
+}
+
+TEST(Session, AddNeverWaitsOnTheDisk)
+{
+    velmorix_test::TempFolder dir("session_stuck");
+    const fs::path fifo = dir.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int readEnd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // so that the writer's open need not wait
+    ASSERT_GE(readEnd, 0);
+    std::string why;
+    auto writer = session::Writer::Open(fifo, SomeHeader(), why);
+    ASSERT_TRUE(writer) << why;
+    // Nobody reads: once the pipe is full, the writer's thread waits in its
+    // write, as on a disk that has stopped. The calls go on, past the most
+    // that the writer keeps waiting.
+    constexpr std::int64_t kCalls = 300'000;
+    auto adding = std::async(std::launch::async, [&] {
+        for (std::int64_t i = 0; i < kCalls; ++i)
+            writer->Add(MovingCall(i, i * 10'000'000));
+    });
+    const bool returned = adding.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "Add waited for the writer's thread";
+    // Now the pipe is read into a file, and what came through reads: every
+    // call that was kept, in order, and a note of those that were not.
+    const fs::path file = dir.path() / "through.qvs";
+    std::thread drain([&] {
+        fcntl(readEnd, F_SETFL, 0);
+        std::ofstream out(file, std::ios::binary);
+        char buffer[1 << 16];
+        for (ssize_t n; (n = read(readEnd, buffer, sizeof buffer)) > 0;)
+            out.write(buffer, n);
+    });
+    adding.wait();
+    writer.reset();
+    drain.join();
+    close(readEnd);
+    const Read r = ReadAll(file);
+    EXPECT_TRUE(r.damaged.empty());
+    std::int64_t calls = 0, dropped = 0;
+    for (const auto& item : r.items) {
+        if (item.is_note) {
+            dropped += std::stoll(item.note);
+            EXPECT_NE(item.note.find("calls not recorded: the disk fell behind"), std::string::npos) << item.note;
+            continue;
+        }
+        if (dropped == 0) {
+            ASSERT_EQ(item.call.values[0], static_cast<double>(calls));
+        }
+        ++calls;
+    }
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(calls + dropped, kCalls);
 }
 
 TEST(Session, ADiskErrorEndsTheRecordingSaidOnceAndAddGoesOn)
