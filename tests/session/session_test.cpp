@@ -456,10 +456,16 @@ TEST(Session, AddNeverWaitsOnTheDisk)
     // Nobody reads: once the pipe is full, the writer's thread waits in its
     // write, as on a disk that has stopped. The calls go on, past the most
     // that the writer keeps waiting.
-    constexpr std::int64_t kCalls = 300'000;
+    // Each call holds a value of 8 random bytes, so that the pipe's 64 KiB
+    // take a few thousand calls, never the hundred thousand past the most.
+    constexpr std::int64_t kCalls = 400'000;
     auto adding = std::async(std::launch::async, [&] {
-        for (std::int64_t i = 0; i < kCalls; ++i)
-            writer->Add(MovingCall(i, i * 10'000'000));
+        std::mt19937_64 random(7);
+        for (std::int64_t i = 0; i < kCalls; ++i) {
+            Call c = MovingCall(i, i * 10'000'000);
+            SetBits(c.values[7], random());
+            writer->Add(c);
+        }
     });
     const bool returned = adding.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     EXPECT_TRUE(returned) << "Add waited for the writer's thread";
