@@ -175,12 +175,52 @@ bool SetMotion(Config& config, Context context, std::string_view value, std::str
     return false;
 }
 
+// The bare key is also the pace of a replay by time.
 bool SetSpeed(Config& config, Context context, std::string_view value, std::string& why)
 {
     double speed = 0.0;
     if (!ParseReal(value, 0.0, 1000.0, speed, why))
         return false;
     ForSlots(config, context.slot, [&](SlotConfig& slot) { slot.speed = speed; });
+    if (context.slot < 0)
+        config.replay.speed = speed;
+    return true;
+}
+
+bool SetReplay(Config& config, Context, std::string_view value, std::string& why)
+{
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    if (value.empty() || value.find('"') != std::string_view::npos) {
+        why = "'" + std::string(value) + "' is not a file name";
+        return false;
+    }
+    config.replay.file = std::string(value);
+    return true;
+}
+
+bool SetLoop(Config& config, Context, std::string_view value, std::string& why)
+{
+    if (value != "0" && value != "1") {
+        why = "'" + std::string(value) + "' is not 0 or 1";
+        return false;
+    }
+    config.replay.loop = value == "1";
+    return true;
+}
+
+bool SetStart(Config& config, Context, std::string_view value, std::string& why)
+{
+    return ParseReal(value, 0.0, 1e9, config.replay.start, why);
+}
+
+bool SetBy(Config& config, Context, std::string_view value, std::string& why)
+{
+    if (value != "call" && value != "time") {
+        why = "'" + std::string(value) + "' is not call or time";
+        return false;
+    }
+    config.replay.by = value == "call" ? ReplayConfig::By::Call : ReplayConfig::By::Time;
     return true;
 }
 
@@ -192,12 +232,14 @@ struct Key {
     std::string_view name;
     bool perSlot;  // accepts a slot number 1..12 after the name
     bool (*set)(Config&, Context, std::string_view, std::string&);
+    bool installOnly = false;  // not in a live command
 };
 
 constexpr Key kKeys[] = {
     {"pid", false, SetProductId},        {"usb", false, SetUsbVersion}, {"conn", false, SetConnection},
     {"ref", false, SetReferenceSeconds}, {"ctl", false, SetControl},    {"err", true, SetError},
-    {"motion", true, SetMotion},         {"speed", true, SetSpeed},
+    {"motion", true, SetMotion},         {"speed", true, SetSpeed},     {"replay", false, SetReplay, true},
+    {"loop", false, SetLoop, true},      {"start", false, SetStart, true}, {"by", false, SetBy, true},
 };
 
 // Splits "err3" into "err" and slot index 2; "err" into "err" and -1.
@@ -225,12 +267,22 @@ const Key* FindKey(std::string_view name)
     return nullptr;
 }
 
+// The words of `text`; a part in double quotes belongs to its word, blanks
+// and all (an unclosed quote runs to the end).
 std::vector<std::string_view> SplitWords(std::string_view text, std::string_view separators)
 {
     std::vector<std::string_view> words;
     std::size_t pos = 0;
     while ((pos = text.find_first_not_of(separators, pos)) != std::string_view::npos) {
-        const auto end = text.find_first_of(separators, pos);
+        std::size_t end = pos;
+        while (end < text.size() && separators.find(text[end]) == std::string_view::npos) {
+            if (text[end] == '"') {
+                end = text.find('"', end + 1);
+                if (end == std::string_view::npos)
+                    end = text.size() - 1;
+            }
+            ++end;
+        }
         words.push_back(text.substr(pos, end - pos));
         pos = end;
     }
@@ -282,7 +334,9 @@ std::string_view MotionName(Motion motion)
     return "?";
 }
 
-bool ApplyItem(Config& config, std::string_view item, double now, std::string& why)
+namespace {
+
+bool ApplyOne(Config& config, std::string_view item, double now, std::string& why, bool live)
 {
     const auto equals = item.find('=');
     if (equals == std::string_view::npos) {
@@ -302,6 +356,10 @@ bool ApplyItem(Config& config, std::string_view item, double now, std::string& w
         why = "key '" + std::string(name) + "' takes no slot number";
         return false;
     }
+    if (live && key->installOnly) {
+        why = "key '" + std::string(name) + "' is read at install only";
+        return false;
+    }
     Config changed = config;
     if (!key->set(changed, Context{slot, now}, item.substr(equals + 1), why)) {
         why = std::string(name) + ": " + why;
@@ -311,11 +369,18 @@ bool ApplyItem(Config& config, std::string_view item, double now, std::string& w
     return true;
 }
 
-bool ApplyText(Config& config, std::string_view text, double now, std::string& why)
+}  // namespace
+
+bool ApplyItem(Config& config, std::string_view item, double now, std::string& why)
+{
+    return ApplyOne(config, item, now, why, false);
+}
+
+bool ApplyText(Config& config, std::string_view text, double now, std::string& why, bool live)
 {
     Config changed = config;
     for (std::string_view item : SplitWords(text, " \t\r\n;"))
-        if (!ApplyItem(changed, item, now, why))
+        if (!ApplyOne(changed, item, now, why, live))
             return false;
     config = changed;
     return true;

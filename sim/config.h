@@ -48,6 +48,19 @@ struct SlotConfig {
     ErrorPattern error;
 };
 
+// Replaying a session file (session/session.h) in place of the model: each
+// read returns a recorded one. By call, each read the next recorded read;
+// by time, the one due at the time since install, times `speed`, counted
+// from `start` seconds into the recording.
+struct ReplayConfig {
+    enum class By { Call, Time };
+    std::string file;  // empty: no replay, the model runs
+    double speed = 1.0;
+    bool loop = false;
+    double start = 0.0;
+    By by = By::Call;
+};
+
 struct Config {
     double productId = 62170.0;  // Velmorix M3
     double usbVersion = 209.0;   // 2.09
@@ -55,6 +68,7 @@ struct Config {
     double referenceSeconds = 1.0;  // how long a reference search runs
     bool control = true;            // live control file on or off
     std::array<SlotConfig, kSlots> slots{};
+    ReplayConfig replay;
 };
 
 // The configuration with no QUELLVANZ_SIM set: all slots move, some as sines,
@@ -67,8 +81,11 @@ Config DefaultConfig();
 bool ApplyItem(Config& config, std::string_view item, double now, std::string& why);
 
 // Applies every item of `text` in turn. All or nothing: on the first bad item
-// returns false with `config` unchanged and the reason in `why`.
-bool ApplyText(Config& config, std::string_view text, double now, std::string& why);
+// returns false with `config` unchanged and the reason in `why`. A value in
+// double quotes may hold blanks and ';' (replay="C:\My Sessions\a.qvs").
+// `live`: a command of the control file, which cannot start, stop or move
+// a replay (those keys are read at install only).
+bool ApplyText(Config& config, std::string_view text, double now, std::string& why, bool live = false);
 
 // Turns a live control command into config items: the short verbs
 // ("unplug", "err 3 2", "move 5 sine", ...) into their items, and a line of

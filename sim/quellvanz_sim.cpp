@@ -7,6 +7,7 @@
 // simulator and hands over to it. Nothing may escape as a C++ exception: the
 // caller is C code on its user-interface thread.
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "device/quellvanz.h"
@@ -59,6 +60,16 @@ QV_EXPORT void QV_CALL sensorwert(double* P1, double* P2, double* P3, double* P4
         out = library.simulator.Read(library.Now());
     } catch (...) {
         out = sim::Readout{};
+    }
+    if (out.recorded) {
+        // A replay's values as recorded, bit for bit (a copy through the
+        // x87 of a 32-bit build would quiet a signalling NaN).
+        double* const all[] = {P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12, R1, R2,
+                               R3, R4, R5, R6, R7, R8, R9, R10, R11, R12, F1, F2, F3, F4,
+                               F5, F6, F7, F8, F9, F10, F11, F12, Verbunden, USB_Version, PID, Reserve};
+        for (std::size_t i = 0; i < out.bits.size(); ++i)
+            std::memcpy(all[i], &out.bits[i], sizeof(double));
+        return;
     }
     double* const readings[] = {P1, P2, P3, P4, P5, P6, P7, P8, P9, P10, P11, P12};
     double* const references[] = {R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "sim/number_text.h"
@@ -94,6 +95,27 @@ void Simulator::Install(double now)
     OpenControl();
     Log(now, "install config=\"" + platform::Environment("QUELLVANZ_SIM") +
                  "\" control=" + (control_.IsOpen() ? control_.Path() : std::string("off")));
+    OpenReplay(now);
+}
+
+// The recording named by replay=, played in place of the model. One that
+// does not open is said once and leaves every read at state 0: the model's
+// motion in its place would be taken for the recording.
+void Simulator::OpenReplay(double now)
+{
+    replay_.Close();
+    replaying_ = !config_.replay.file.empty();
+    if (!replaying_)
+        return;
+    std::string why;
+    if (replay_.Open(config_.replay, now, why)) {
+        Log(now, "replay " + config_.replay.file + " by " +
+                     (config_.replay.by == ReplayConfig::By::Call ? "call" : "time") + " from " +
+                     NumberText(config_.replay.start) + " s");
+    } else {
+        Warn("replay " + config_.replay.file + ": " + why + "; every read is state 0");
+        Log(now, "replay " + config_.replay.file + ": " + why + "; every read is state 0");
+    }
 }
 
 Readout Simulator::Read(double now)
@@ -101,6 +123,19 @@ Readout Simulator::Read(double now)
     OpenLogOnce();
     ++reads_;
     Readout out;
+    if (installed_ && replaying_) {
+        ApplyControlCommands(now);
+        std::vector<std::string> lines;
+        out.recorded = true;
+        out.bits = replay_.Read(now, config_.replay.speed, lines);
+        for (const std::string& line : lines)
+            Log(now, line);
+        double state = 0.0;
+        std::memcpy(&state, &out.bits[36], sizeof state);
+        if (reads_ == 1 || reads_ % kLogEveryReads == 0)
+            Log(now, "sensorwert " + WholeText(reads_) + " state=" + NumberText(state));
+        return out;
+    }
     if (installed_) {
         ApplyControlCommands(now);
         AdvanceAxes(now);
@@ -125,14 +160,21 @@ Readout Simulator::Read(double now)
 void Simulator::Close(double now)
 {
     OpenLogOnce();
-    Log(now, "USBClose sensorwert=" + WholeText(reads_));
+    Log(now, "USBClose sensorwert=" + WholeText(reads_) + (replaying_ ? " " + replay_.Position() : std::string()));
     installed_ = false;
+    replaying_ = false;
+    replay_.Close();
     control_.Close();
 }
 
 void Simulator::StartReference(double now, double channel)
 {
     OpenLogOnce();
+    if (installed_ && replaying_) {
+        // The recording decides what the reads show; the log says where it stood.
+        Log(now, "Ref_punkt_anfahren " + NumberText(channel) + " " + replay_.Position());
+        return;
+    }
     const bool valid = installed_ && TrackConnection(ConnectionState(now)) && channel >= 1.0 && channel <= kSlots &&
                        channel == std::floor(channel);
     Log(now, "Ref_punkt_anfahren " + NumberText(channel) + (valid ? "" : " ignored"));
@@ -193,7 +235,7 @@ void Simulator::ApplyControlCommands(double now)
             continue;
         std::string items;
         std::string why;
-        if (CommandToItems(line, items, why) && ApplyText(config_, items, now, why))
+        if (CommandToItems(line, items, why) && ApplyText(config_, items, now, why, true))
             Log(now, "control " + line);
         else
             Warn("control: '" + line + "' ignored: " + why);

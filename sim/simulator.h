@@ -10,6 +10,7 @@
 
 #include "sim/config.h"
 #include "sim/io.h"
+#include "sim/replay.h"
 
 namespace sim {
 
@@ -22,6 +23,10 @@ struct Readout {
     double usbVersion = 0.0;
     double productId = 0.0;
     double reserve = 0.0;
+    // A replay's read: the recorded 40 values as they were, in place of the
+    // fields above.
+    bool recorded = false;
+    RecordedValues bits{};
 };
 
 class Simulator {
@@ -49,6 +54,7 @@ private:
     void Log(double now, const std::string& text);
     void LoadConfig(double now);
     void OpenControl();
+    void OpenReplay(double now);
     void ApplyControlCommands(double now);
     double ConnectionState(double now) const;
     bool TrackConnection(double state);
@@ -66,6 +72,8 @@ private:
     bool logChecked_ = false;
     LogFile log_;
     ControlFile control_;
+    bool replaying_ = false;  // a replay was asked for at install (open or not)
+    Replay replay_;
 };
 
 }  // namespace sim

@@ -175,9 +175,15 @@ class NoDevice(Scratch):
         self.assertEqual(len([line for line in err.splitlines() if line.strip()]), 1, err)
 
 
+# Ticks a kill may take with it: the writer's thread closes a block once a
+# second, which at 10 ms a tick is 100 intervals and 101 reads, and it may
+# wake late on a busy machine; 0.2 s more is allowed for that.
+KILL_LOSES_AT_MOST = 120
+
+
 class CrashSafety(Scratch):
     """velmorix-read with the recorder killed at random moments: each file reads without repair, holds every
-    tick but the last 100 at most, and replays."""
+    tick but the last second's, and replays."""
 
     def test_killed_twenty_times(self):
         rng = random.Random(29)
@@ -196,7 +202,7 @@ class CrashSafety(Scratch):
                 dump = Dump(file)
                 self.assertTrue(dump.opened)
                 self.assertLessEqual(len(dump.damaged), 1, dump.damaged)
-                self.assertGreaterEqual(len(dump.reads), len(seen) - 100)
+                self.assertGreaterEqual(len(dump.reads), len(seen) - KILL_LOSES_AT_MOST)
                 if len(dump.reads) >= 20:
                     status, replayed, err = read(count=20, recorder=False, sim=f"replay={file} by=call")
                     self.assertEqual(status, 0, err)
