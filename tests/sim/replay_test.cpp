@@ -191,6 +191,29 @@ TEST_F(ReplayTest, ReferenceSearchAndCloseAreLoggedWithWhereTheRecordingStands)
         << log;
 }
 
+TEST_F(ReplayTest, ADamagedBlockIsSkippedAndSaidOnceAlsoWhenTheReplayLoops)
+{
+    Record(300);  // blocks of a second each: reads 0-99, 100-199, 200-299
+    {
+        std::fstream file(file_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekg(0, std::ios::end);
+        const auto middle = static_cast<std::streamoff>(file.tellg()) / 2;
+        file.seekg(middle);
+        const char byte = static_cast<char>(file.get() ^ 0x20);
+        file.seekp(middle);
+        file.put(byte);
+    }
+    Install("by=call loop=1");
+    std::vector<double> p1;
+    for (int i = 0; i < 400; ++i)
+        p1.push_back(P1After(0.01));
+    EXPECT_EQ(p1[99], 99);
+    EXPECT_EQ(p1[100], 200) << "the damaged block's reads are skipped, the rest replays";
+    EXPECT_EQ(p1[199], 299);
+    EXPECT_EQ(p1[200], 0) << "again from the start";
+    EXPECT_EQ(LogCount("replay: damaged block at byte "), 1) << Log();
+}
+
 TEST_F(ReplayTest, ARecordingThatDoesNotOpenReadsStateZeroNotTheModel)
 {
     std::ofstream(file_) << "no session file";
