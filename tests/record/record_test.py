@@ -123,11 +123,12 @@ class RoundTrip(Scratch):
         file = self.path("h.qvs")
         status, _, err = read(count=5, record=f'library="{SCRIPTED}" file={file}')
         self.assertEqual(status, 0, err)
-        program, library, sha = Dump(file).header.split(" | ")
+        program, library, sha, version = Dump(file).header.split(" | ")
         self.assertRegex(program, r"^quellvanz recorder [0-9.]+ in " + os.path.realpath(READER) + "$")
         self.assertEqual(library, SCRIPTED)
         with open(SCRIPTED, "rb") as f:
             self.assertEqual(sha, hashlib.sha256(f.read()).hexdigest())
+        self.assertEqual(version, "", "a version resource is Windows' only")
 
     def test_a_second_start_writes_a_new_file(self):
         for _ in range(2):

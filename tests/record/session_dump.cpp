@@ -1,6 +1,6 @@
 // session_dump FILE: a session file as lines for the recorder's tests, every
 // value as the hexadecimal of its bits, so that a comparison is bit for bit:
-//   header <program> | <library path> | <sha256>
+//   header <program> | <library path> | <sha256> | <library version>
 //   call <entry> <began_ns> <took_ns> <arg0 bits> <arg1 bits> <40 value bits>
 //   note <text>
 //   damaged <offset> <why>
@@ -36,7 +36,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const session::Header& h = reader->header();
-    std::printf("header %s | %s | %s\n", h.program.c_str(), h.library_path.c_str(), h.library_sha256.c_str());
+    std::printf("header %s | %s | %s | %s\n", h.program.c_str(), h.library_path.c_str(), h.library_sha256.c_str(),
+                h.library_version.c_str());
     session::Reader::Item item;
     while (reader->Next(item)) {
         if (item.is_note) {
