@@ -42,7 +42,9 @@ out=$("$prefix/bin/quellvanz-check" --calls 5 2>&1) || status=$?
 # Nor through an empty or relative RUNPATH entry, which the loader reads as
 # the current folder: in the installed files and in the build's, from which
 # an install that rewrote RUNPATH would have left padding.
-for file in "$prefix/$private"/* "$build/bin/velmorix-demo" "$build/bin/quellvanz-check" "$build/bin/quellvanz.dll"; do
+for file in "$prefix/$private"/* "$prefix/$private/record/quellvanz.dll" \
+            "$build/bin/velmorix-demo" "$build/bin/quellvanz-check" "$build/bin/quellvanz.dll"; do
+  [ -d "$file" ] && continue  # record/, whose library is named
   runpath=$(readelf -d "$file" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p')
   [ -z "$runpath" ] ||
     awk -F: '{ for (i = 1; i <= NF; ++i) if ($i !~ /^(\/|\$ORIGIN)/) exit 1 }' <<<"$runpath" ||

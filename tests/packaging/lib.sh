@@ -12,7 +12,7 @@ installed_files() {
   printf '%s\n' \
     bin/quellvanz-check bin/quellvanz-session bin/velmorix-demo bin/velmorix-read \
     "$private/quellvanz-check" "$private/quellvanz-session" "$private/quellvanz.dll" "$private/velmorix-demo" \
-    "$private/velmorix-read" \
+    "$private/velmorix-read" "$private/record/README" "$private/record/quellvanz.dll" \
     share/applications/velmorix-demo.desktop \
     share/doc/velmorix-demo/changelog.gz share/doc/velmorix-demo/copyright \
     share/icons/hicolor/{32x32,64x64,128x128,256x256}/apps/velmorix-demo.png \

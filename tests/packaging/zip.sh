@@ -22,19 +22,21 @@ name=velmorix-demo-$version-$system
 zip=$work/out/$name.zip
 [ -f "$zip" ] || fail "no $name.zip, but: $(ls "$work/out")"
 
-diff <(printf "$name/%s\n" LIESMICH.txt README.txt quellvanz-check.exe quellvanz-session.exe quellvanz.dll velmorix-demo.exe \
-                              velmorix-read.exe) \
+diff <(printf "$name/%s
+" LIESMICH.txt README.txt quellvanz-check.exe quellvanz-session.exe quellvanz.dll record/ \
+                              record/README.txt record/quellvanz.dll velmorix-demo.exe velmorix-read.exe) \
      <("$cmake" -E tar tf "$zip" | LC_ALL=C sort) ||
   fail "the zip's files differ from the list (<: missing, >: not expected)"
 
 mkdir "$work/unzipped"
 (cd "$work/unzipped" && "$cmake" -E tar xf "$zip")
 folder=$work/unzipped/$name
-for readme in README.txt LIESMICH.txt; do
+for readme in README.txt LIESMICH.txt record/README.txt; do
   text=$folder/$readme
   [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || fail "$readme: no UTF-8 byte order mark"
   lines=$(wc -l <"$text")
   [ "$lines" -gt 0 ] && [ "$(grep -c $'\r$' "$text")" -eq "$lines" ] || fail "$readme: not every line ends in CRLF"
+  [ "$readme" = record/README.txt ] && continue
   grep -q "velmorix-demo $version " "$text" || fail "$readme does not name version $version"
   grep -q "${system#win}.Bit\|${system#win}-bit" "$text" || fail "$readme does not name the ${system#win}-bit program"
 done
