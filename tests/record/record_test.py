@@ -4,7 +4,7 @@ velmorix-read loads it by the name quellvanz.dll (LD_LIBRARY_PATH names its
 folder), and QUELLVANZ_RECORD tells it which library to pass the calls to and
 where to write. The session files are read back with session_dump.
 
-record_test.py READER SIMULATOR RECORDER SCRIPTED PARTIAL DUMP CHECK FP_LIBRARY
+record_test.py READER SIMULATOR RECORDER SCRIPTED PARTIAL DUMP CHECK FP_LIBRARY [WINDOW_TEXTS] [-- TEST...]
   READER      velmorix-read
   SIMULATOR   the simulator (quellvanz.dll), which also replays
   RECORDER    the recorder (quellvanz.dll in a folder of its own)
@@ -13,6 +13,7 @@ record_test.py READER SIMULATOR RECORDER SCRIPTED PARTIAL DUMP CHECK FP_LIBRARY
   DUMP        session_dump: a session file as lines of bits
   CHECK       quellvanz-check
   FP_LIBRARY  a device library that changes the floating-point control words
+  WINDOW_TEXTS  tests/record/window_texts.cpp, built: the Qt window's texts tick for tick
 """
 
 import hashlib
@@ -27,6 +28,8 @@ import time
 import unittest
 
 READER, SIMULATOR, RECORDER, SCRIPTED, PARTIAL, DUMP, CHECK, FP_LIBRARY = map(os.path.abspath, sys.argv[1:9])
+WINDOW_TEXTS = os.path.abspath(sys.argv[9]) if len(sys.argv) > 9 and sys.argv[9] != "--" else None
+TEST_NAMES = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
 LIMIT = 120  # seconds: a bound on one run, never a measure of it
 
 SENSORWERT = 2
@@ -138,6 +141,27 @@ class RoundTrip(Scratch):
         self.assertEqual(len(Dump(self.path("same.qvs")).reads), 3)
 
 
+@unittest.skipUnless(WINDOW_TEXTS, "no Qt window in this build")
+class WindowRoundTrip(Scratch):
+    """The Qt window over the scripted library behind the recorder, then over the replay of that recording:
+    the same texts tick for tick."""
+
+    def window(self, ticks, **env):
+        r = subprocess.run([WINDOW_TEXTS, str(ticks)], capture_output=True, env=environment(**env), timeout=LIMIT)
+        self.assertEqual(r.returncode, 0, r.stderr.decode())
+        return r.stdout.decode().splitlines()
+
+    def test_the_window_shows_the_same_from_a_replay(self):
+        first, second = self.path("window.qvs"), self.path("window-replay.qvs")
+        shown = self.window(250, record=f"library={SCRIPTED} file={first}")
+        self.assertEqual(len(shown), 250)
+        self.assertTrue(any("Ref3 OK" in line for line in shown), "the pressed reference button")
+        self.assertTrue(any("Geschwindigkeits Fehler! |error" in line for line in shown))
+        replayed = self.window(250, record=f"library={SIMULATOR} file={second}", sim=f"replay={first} by=call")
+        self.assertEqual(replayed, shown)
+        self.assertEqual(Dump(second).reads, Dump(first).reads)
+
+
 class NoDevice(Scratch):
     """Whatever keeps the recorder from the real library or the disk, the readout goes on polling, and the
     reason is said once."""
@@ -236,4 +260,4 @@ class PassThrough(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[9:], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + TEST_NAMES, verbosity=2)
