@@ -210,29 +210,58 @@ class CrashSafety(Scratch):
     """velmorix-read with the recorder killed at random moments: each file reads without repair, holds every
     tick but the last second's, and replays."""
 
-    def test_killed_twenty_times(self):
+    def killed(self, name, start, parse, replay):
+        """`start(file)` runs a program that records into `file` and prints a line a tick; killed twenty times
+        after a random while: each file reads, holds every tick seen but a second's, and `replay(file, 20)`
+        gives what the first 20 lines showed."""
         rng = random.Random(29)
         for run in range(20):
-            with self.subTest(run=run):
-                file = self.path(f"killed-{run}.qvs")
-                reader = subprocess.Popen([READER, "--format", "jsonl"], stdout=subprocess.PIPE,
-                                          stderr=subprocess.DEVNULL,
-                                          env=environment(record=f"library={SIMULATOR} file={file}"))
+            with self.subTest(program=name, run=run):
+                file = self.path(f"killed-{name}-{run}.qvs")
+                program = start(file)
                 seen = []
                 deadline = time.monotonic() + rng.uniform(0.2, 3.0)
                 while time.monotonic() < deadline:
-                    seen.append(json.loads(reader.stdout.readline()))
-                reader.send_signal(signal.SIGKILL)
-                reader.wait(timeout=LIMIT)
+                    seen.append(parse(program.stdout.readline()))
+                program.send_signal(signal.SIGKILL)
+                program.wait(timeout=LIMIT)
+                program.stdout.close()
                 dump = Dump(file)
                 self.assertTrue(dump.opened)
                 self.assertLessEqual(len(dump.damaged), 1, dump.damaged)
                 self.assertGreaterEqual(len(dump.reads), len(seen) - KILL_LOSES_AT_MOST)
-                if len(dump.reads) >= 20:
-                    status, replayed, err = read(count=20, recorder=False, sim=f"replay={file} by=call")
-                    self.assertEqual(status, 0, err)
-                    self.assertEqual([[c["text"] for c in r["channels"]] for r in replayed],
-                                     [[c["text"] for c in r["channels"]] for r in seen[:20]])
+                if len(dump.reads) >= 20 and len(seen) >= 20:
+                    self.assertEqual(replay(file, 20), seen[:20])
+
+    def test_the_reader_killed_twenty_times(self):
+        def start(file):
+            return subprocess.Popen([READER, "--format", "jsonl"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    env=environment(record=f"library={SIMULATOR} file={file}"))
+
+        def texts(record):
+            return [c["text"] for c in record["channels"]]
+
+        def replay(file, count):
+            status, replayed, err = read(count=count, recorder=False, sim=f"replay={file} by=call")
+            self.assertEqual(status, 0, err)
+            return [texts(r) for r in replayed]
+
+        self.killed("reader", start, lambda line: texts(json.loads(line)), replay)
+
+    @unittest.skipUnless(WINDOW_TEXTS, "no Qt window in this build")
+    def test_the_window_killed_twenty_times(self):
+        def start(file):
+            return subprocess.Popen([WINDOW_TEXTS, "100000"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    env=environment(record=f"library={SCRIPTED} file={file}"))
+
+        def replay(file, count):
+            env = environment(recorder=False, sim=f"replay={file} by=call")
+            env["LD_LIBRARY_PATH"] = os.path.dirname(SIMULATOR)  # nothing lies beside the test program
+            r = subprocess.run([WINDOW_TEXTS, str(count)], capture_output=True, timeout=LIMIT, env=env)
+            self.assertEqual(r.returncode, 0, r.stderr.decode())
+            return r.stdout.decode().splitlines()
+
+        self.killed("window", start, lambda line: line.decode().rstrip("\n"), replay)
 
 
 class PassThrough(unittest.TestCase):

@@ -6,8 +6,9 @@ writes it: a byte order mark, CR LF), which names the real library and the
 file. The round trip through the simulator's replay gives the same records,
 and the files the same 40 values, bit for bit.
 
-record_wine_test.py RUNNER READER RECORDER SIMULATOR SCRIPTED DUMP
-  RUNNER     the build's wine-run (scripts/wine-run or scripts/wine32-run)
+record_wine_test.py RUNNER READER RECORDER SIMULATOR SCRIPTED DUMP WINDOW_TEXTS
+  RUNNER        the build's wine-run (scripts/wine-run or scripts/wine32-run)
+  WINDOW_TEXTS  tests/record/window_texts_win32.cpp, built: the window's texts tick for tick
 """
 
 import json
@@ -18,7 +19,7 @@ import sys
 import tempfile
 import unittest
 
-RUNNER, READER, RECORDER, SIMULATOR, SCRIPTED, DUMP = map(os.path.abspath, sys.argv[1:7])
+RUNNER, READER, RECORDER, SIMULATOR, SCRIPTED, DUMP, WINDOW_TEXTS = map(os.path.abspath, sys.argv[1:8])
 LIMIT = 600  # seconds: a bound on one run under the emulator, never a measure of it
 
 
@@ -26,15 +27,15 @@ def windows(path):
     return "Z:" + path.replace("/", "\\")
 
 
-def program_folder(folder, library, file):
-    """A folder with the reader, the recorder beside it and its configuration."""
+def program_folder(folder, library, file, program=READER):
+    """A folder with the program, the recorder beside it and its configuration."""
     os.makedirs(folder)
-    shutil.copy(READER, folder)
+    shutil.copy(program, folder)
     shutil.copy(RECORDER, os.path.join(folder, "quellvanz.dll"))
     with open(os.path.join(folder, "quellvanz-record.conf"), "wb") as conf:
         conf.write(f"\ufeff# the maker's library\r\nlibrary={windows(library)}\r\nfile={windows(file)}\r\n"
                    .encode("utf-8"))
-    return os.path.join(folder, os.path.basename(READER))
+    return os.path.join(folder, os.path.basename(program))
 
 
 def read(reader, *args, sim=""):
@@ -87,6 +88,24 @@ class WindowsRecorder(unittest.TestCase):
         self.assertEqual(replayed_reads, reads)
         self.assertNotEqual(header[3], "", "the simulator's version resource")
 
+    def test_the_window_shows_the_same_from_a_replay(self):
+        first, second = os.path.join(self.dir, "window.qvs"), os.path.join(self.dir, "window-replay.qvs")
+
+        def window(folder, library, file, sim=""):
+            program = program_folder(os.path.join(self.dir, folder), library, file, WINDOW_TEXTS)
+            env = {k: v for k, v in os.environ.items() if not k.startswith("QUELLVANZ_")}
+            env["QUELLVANZ_SIM"] = sim + " ctl=off"
+            r = subprocess.run([RUNNER, program, "150"], capture_output=True, env=env, timeout=LIMIT)
+            self.assertEqual(r.returncode, 0, r.stderr.decode())
+            return r.stdout.decode().replace("\r\n", "\n").splitlines()
+
+        shown = window("field-window", SCRIPTED, first)
+        self.assertEqual(len(shown), 150)
+        self.assertTrue(any("Ref3 OK" in line for line in shown), "the pressed reference button")
+        replayed = window("desk-window", SIMULATOR, second, f'replay="{windows(first)}" by=call')
+        self.assertEqual(replayed, shown)
+        self.assertEqual(dump(second)[1], dump(first)[1])
+
     def test_missing_library_said_once_and_the_readout_goes_on(self):
         file = os.path.join(self.dir, "none.qvs")
         reader = program_folder(os.path.join(self.dir, "field"), os.path.join(self.dir, "gone", "quellvanz.dll"),
@@ -102,4 +121,4 @@ class WindowsRecorder(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[7:], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[8:], verbosity=2)

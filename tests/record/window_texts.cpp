@@ -46,6 +46,7 @@ int main(int argc, char** argv)
                     (form.Fehler[ch]->colour() == green ? "ok" : "error") + "|" +
                     form.ref_punkt_anfahren[ch]->text().toStdString();
         std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
         if (seen == 5)
             QTest::mouseClick(form.ref_punkt_anfahren[2], Qt::LeftButton);
     };
