@@ -284,7 +284,9 @@ class PassThrough(unittest.TestCase):
                 alone, behind = self.check(library, False, *args), self.check(library, True, *args)
                 self.assertEqual({k: c["verdict"] for k, c in behind.items()},
                                  {k: c["verdict"] for k, c in alone.items()})
-                self.assertEqual(behind["fpenv"]["figure"], alone["fpenv"]["figure"])
+                if not args:
+                    # With a reference search the number of calls follows the clock; without, it is fixed.
+                    self.assertEqual(behind["fpenv"]["figure"], alone["fpenv"]["figure"])
                 self.assertEqual(behind["sensorwert.duration"]["verdict"], "pass")
 
 
