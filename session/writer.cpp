@@ -35,7 +35,7 @@ using namespace std::chrono_literals;
 constexpr std::int64_t kBlockSpanNs = 1'000'000'000;
 constexpr std::size_t kBlockRawBytes = 1u << 20;
 // The thread closes what has come in at least this often.
-constexpr auto kCloseEvery = 1s;
+constexpr auto kCloseEvery = 500ms;
 // It is woken early when this many calls wait: a block of them is large.
 constexpr std::size_t kLargeBatch = 4096;
 // Calls beyond this many waiting (a disk that has fallen far behind) are

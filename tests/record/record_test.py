@@ -200,10 +200,10 @@ class NoDevice(Scratch):
         self.assertEqual(len([line for line in err.splitlines() if line.strip()]), 1, err)
 
 
-# Ticks a kill may take with it: the writer's thread closes a block once a
-# second, which at 10 ms a tick is 100 intervals and 101 reads, and it may
-# wake late on a busy machine; 0.2 s more is allowed for that.
-KILL_LOSES_AT_MOST = 120
+# Ticks a kill may take with it: the last 100 made. The writer's thread
+# closes what has come in twice a second (about 50 reads at 10 ms a tick), so
+# a late wake-up on a busy machine still stays inside the bound.
+KILL_LOSES_AT_MOST = 100
 
 
 class CrashSafety(Scratch):
