@@ -99,7 +99,7 @@ public:
         format_ = format;
         // A session file that cannot be made ends the run before the device is opened.
         if (!o_.record.empty()) {
-            if (!recording_.Prepare(o_.record, why)) {
+            if (!recording_.Prepare(o_.record, o_.force, why)) {
                 Say(why);
                 return 1;
             }

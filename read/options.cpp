@@ -32,7 +32,8 @@ const char* const kHelpText =
     "  --reference N            start the reference search of channel N once, when the device\n"
     "                           is first connected, as the window's button does\n"
     "  --output FILE            append the records to FILE; a CSV file must have the same columns\n"
-    "  --force                  with --output: start FILE anew instead of appending\n"
+    "  --force                  with --output: start FILE anew instead of appending;\n"
+    "                           with --record: write over a recording already there\n"
     "  --record FILE            write every call into quellvanz.dll (arguments, the 40 values,\n"
     "                           start and duration) to the session file FILE, made anew, beside\n"
     "                           any other output; quellvanz-session reads it, the simulator\n"
@@ -294,8 +295,8 @@ bool ParseOptions(const std::vector<std::string>& args, const common::TFormatSet
             return false;
         }
     }
-    if (o.force && o.output.empty()) {
-        why = "--force: only with --output FILE";
+    if (o.force && o.output.empty() && o.record.empty()) {
+        why = "--force: only with --output FILE or --record FILE";
         return false;
     }
     return true;

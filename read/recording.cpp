@@ -23,9 +23,18 @@ std::string Utf8Of(const std::filesystem::path& path)
 
 }  // namespace
 
-bool Recording::Prepare(const std::string& path, std::string& why)
+bool Recording::Prepare(const std::string& path, bool force, std::string& why)
 {
     path_ = PathOf(path);
+    // A recording is evidence: one already there is written over only when
+    // asked to (a device such as /dev/null is no recording).
+    std::error_code error;
+    if (!force && std::filesystem::is_regular_file(path_, error) && std::filesystem::file_size(path_, error) > 0 &&
+        !error) {
+        why = "the session file " + path + " holds a recording already; choose another file, or --force to start "
+              "it anew";
+        return false;
+    }
     std::FILE* f = OpenFile(path, "wb");
     if (f == nullptr) {
         why = "cannot make the session file " + path + ": " + std::strerror(errno);

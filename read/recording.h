@@ -20,7 +20,7 @@ class Recording {
 public:
     // Makes the file, so that one that cannot be made ends the run before
     // the device is opened; false with the reason.
-    bool Prepare(const std::string& path, std::string& why);
+    bool Prepare(const std::string& path, bool force, std::string& why);
     // From now on every call into the library through `s` is noted; the
     // recording's clock starts here.
     void Watch(measure::State& s);

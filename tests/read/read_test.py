@@ -445,6 +445,22 @@ class Record(InFolder):
                 self.assertEqual(r.stdout, b"")
                 self.assertNotIn(" install ", read_text(self.log))
 
+    def test_a_recording_already_there_is_written_over_only_with_force(self):
+        with open(self.session, "wb") as f:
+            f.write(b"an earlier recording")
+        r = run("--count", "5", "--record", self.session, QUELLVANZ_SIM_LOG=self.log)
+        self.assertEqual(r.returncode, 1)
+        self.assertRegex(r.stderr.decode(), r"^velmorix-read: the session file [^\n]*\.qvs holds a recording already; "
+                         r"choose another file, or --force to start it anew\n$")
+        self.assertNotIn(" install ", read_text(self.log))
+        with open(self.session, "rb") as f:
+            self.assertEqual(f.read(), b"an earlier recording")
+        r = run("--count", "5", "--record", self.session, "--force")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        header, items, damaged = session_file.read(self.session)
+        self.assertEqual(damaged, [])
+        self.assertEqual(len([c for kind, c in items if kind == "call" and c["entry"] == "sensorwert"]), 5)
+
     def test_without_a_library_the_file_says_why(self):
         r = run("--record", self.session, program=self.alone_with(None))
         self.assertEqual(r.returncode, 1)
