@@ -31,7 +31,8 @@ bool Recording::Prepare(const std::string& path, bool force, std::string& why)
     std::error_code error;
     if (!force && std::filesystem::is_regular_file(path_, error) && std::filesystem::file_size(path_, error) > 0 &&
         !error) {
-        why = "the session file " + path + " holds a recording already; choose another file, or --force to start "
+        why = "the session file " + path +
+              " holds a recording already; choose another file, or --force to start "
               "it anew";
         return false;
     }
