@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@
 #include "measure/measure.h"
 #include "read/console_controls.h"
 #include "read/deadlines.h"
+#include "read/mqtt_options.h"
+#include "read/mqtt_payloads.h"
+#include "read/mqtt_publisher.h"
 #include "read/options.h"
 #include "read/output.h"
 #include "read/platform.h"
@@ -105,6 +109,10 @@ public:
             }
             recording_.Watch(state_);
         }
+        if (const int mqttStatus = startPublishing()) {
+            out_.close(why);
+            return mqttStatus;
+        }
         reader::CatchStopRequests(sleeper_);
         terminal_ = format == reader::Format::Text && out_.isTerminal() && reader::TerminalTakesEscapes();
 
@@ -121,6 +129,60 @@ public:
     }
 
 private:
+    // The broker's side, before the device is opened: a file that cannot be
+    // read or a spool that cannot be made ends the reader here.
+    int startPublishing()
+    {
+        if (o_.mqtt.empty())
+            return 0;
+        std::string why;
+        int status = reader::mqtt::MakeStation(o_, station_, why);
+        if (status == 0)
+            publisher_ = reader::mqtt::Publisher::Start(station_, Say, status, why);
+        if (status != 0)
+            Say(why);
+        return status;
+    }
+
+    // A tick's line into the batch of its 100 ms; the batch before it, now
+    // whole, goes to the spool. The meta follows the model, the header and
+    // the spool's drops.
+    int publish(const reader::Record& record, std::int64_t tickOffsetNs, const std::string& jsonLine)
+    {
+        const std::int64_t batch = reader::mqtt::BatchOf(tickOffsetNs);
+        if (batch != batchNumber_)
+            if (const int status = flushBatch())
+                return status;
+        batchNumber_ = batch;
+        batch_ += reader::mqtt::TickLine(station_, jsonLine);
+        const std::string metaKey = record.model + '\n' + record.version + '\n' + record.header + '\n' +
+                                    std::to_string(publisher_->dropped());
+        if (metaKey != metaKey_) {
+            metaKey_ = metaKey;
+            publisher_->setMeta(reader::mqtt::MetaJson(station_, VELMORIX_VERSION, record, state_, o_.channels,
+                                                       o_.intervalMs, publisher_->dropped()));
+        }
+        if (const auto refused = publisher_->refused()) {
+            Say(*refused);
+            return 1;
+        }
+        return 0;
+    }
+
+    int flushBatch()
+    {
+        if (!publisher_ || batch_.empty())
+            return 0;
+        std::string why;
+        const bool spooled = publisher_->submit(batch_, why);
+        batch_.clear();
+        if (!spooled) {
+            Say(why);
+            return 1;
+        }
+        return 0;
+    }
+
     // The missing-file message of the window stands for any failed load; the
     // binding has already named the cause on standard error.
     // A recording begins once the library is bound (its header names it),
@@ -163,6 +225,7 @@ private:
             if (reader::StopRequested())
                 break;
             const std::int64_t now = clock.now();
+            const std::int64_t tickOffset = deadlines.offset();
             measure::TickValues tick;
             try {
                 tick = measure::Timer1Timer(state_, controls_);
@@ -179,7 +242,11 @@ private:
             const reader::Record record = reader::MakeRecord(
                 stats_.made, ms, reader::UtcText(startUtc + (now - start) / 1'000'000), tick, state_, o_.channels);
             std::string why;
-            if (!out_.write(text(record), why)) {
+            const std::string jsonLine = publisher_ || format_ == reader::Format::Jsonl ? reader::JsonLine(record) : "";
+            if (publisher_)
+                if (const int status = publish(record, tickOffset, jsonLine))
+                    return status;
+            if (!out_.write(format_ == reader::Format::Jsonl ? jsonLine : text(record), why)) {
                 if (out_.readerGone())
                     return 0;  // the other end of the pipe has all it wanted
                 Say(why);
@@ -209,6 +276,8 @@ private:
     // The device is closed once, whatever ended the polling.
     int close(int status)
     {
+        if (const int spooled = flushBatch())
+            status = spooled;
         try {
             app::FormClose(state_);
         } catch (...) {
@@ -220,6 +289,8 @@ private:
             Say(why);
             status = 1;
         }
+        if (publisher_)
+            publisher_->finish();  // what the broker has not taken by then waits in the spool
         return status;
     }
 
@@ -233,6 +304,11 @@ private:
     reader::ConsoleControls controls_;
     TickStats stats_;
     reader::Recording recording_;  // --record
+    reader::mqtt::Station station_;
+    std::unique_ptr<reader::mqtt::Publisher> publisher_;
+    std::string batch_;  // the ticks of the batch being made
+    std::int64_t batchNumber_ = -1;
+    std::string metaKey_;
 };
 
 }  // namespace
@@ -257,6 +333,10 @@ int main(int argc, char** argv)
     std::string why;
     if (!reader::ParseOptions(arguments, settings, options, why)) {
         Say(why + " (see --help)");
+        return 2;
+    }
+    if (!options.mqtt.empty() && !reader::mqtt::Built()) {
+        Say("--mqtt: this build of velmorix-read has no MQTT (it was made without libmosquitto)");
         return 2;
     }
     if (options.help) {

@@ -38,6 +38,20 @@ const char* const kHelpText =
     "                           start and duration) to the session file FILE, made anew, beside\n"
     "                           any other output; quellvanz-session reads it, the simulator\n"
     "                           replays it\n"
+    "  --mqtt URL               also publish every tick to an MQTT broker: mqtt://[USER@]HOST[:PORT]\n"
+    "                           (default port 1883) or mqtts://... (TLS, default port 8883)\n"
+    "  --topic PREFIX           topics PREFIX/status, PREFIX/meta, PREFIX/ticks\n"
+    "                           (default velmorix/<host name>)\n"
+    "  --spool DIR              keep the batches not yet acknowledged by the broker in DIR (default\n"
+    "                           $XDG_STATE_HOME/velmorix-read/spool/<topic>, or ~/.local/state/...;\n"
+    "                           on Windows %LOCALAPPDATA%\\velmorix-read\\spool\\<topic>)\n"
+    "  --spool-limit SIZE       the spool's size at most, in bytes or with K, M, G or T (powers of\n"
+    "                           1024), at least 64K (default 1G); past it the oldest batches go\n"
+    "  --mqtt-ca FILE           with mqtts: trust the CA certificates in FILE (default: the system's)\n"
+    "  --mqtt-cert FILE         with mqtts: the client certificate, with --mqtt-key FILE its key\n"
+    "  --mqtt-key FILE\n"
+    "  --mqtt-password-file FILE  the broker password, the first line of FILE (else the variable\n"
+    "                           VELMORIX_MQTT_PASSWORD); used with the URL's USER\n"
     "  --stats                  at the end, write the ticks made, their rate and the largest gap\n"
     "                           between two ticks to standard error\n"
     "  --help                   this text\n"
@@ -50,10 +64,12 @@ const char* const kHelpText =
     "sequence number counts the ticks made.\n"
     "\n"
     "Ctrl+C or SIGTERM stops polling, closes the device (USBClose) and ends with status 0.\n"
+    "With --mqtt, a broker that cannot be reached is no error: the batches wait in the spool\n"
+    "and go once it is back. A broker that refuses the login ends the reader with status 1.\n"
     "Exit status: 0 done, 1 no library, a library without its four entry points, a failing\n"
-    "call, a write error or a session file that cannot be made (a session file that cannot be\n"
-    "written on is said once, the readout goes on, and the status at the end is 1),\n"
-    "2 a wrong command line.\n";
+    "call, a write error, a session file that cannot be made (a session file that cannot be\n"
+    "written on is said once, the readout goes on, and the status at the end is 1), a file for\n"
+    "--mqtt that cannot be read or a login the broker refused; 2 a wrong command line.\n";
 
 namespace {
 
@@ -235,6 +251,46 @@ bool TakeOutput(const std::string& value, const common::TFormatSettings&, Option
     return true;
 }
 
+bool TakeMqtt(const std::string& value, const common::TFormatSettings&, Options& o, std::string& why)
+{
+    if (!mqtt::ParseUrl(value, o.mqttUrl, why)) {
+        why = "--mqtt: " + why;
+        return false;
+    }
+    o.mqtt = value;
+    return true;
+}
+
+// A topic prefix: levels apart by '/', no wildcards, none empty.
+bool TakeTopic(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    if (value.empty() || value.find_first_of("+#") != std::string::npos || value.front() == '/' ||
+        value.back() == '/' || value.find("//") != std::string::npos || value.find('\0') != std::string::npos)
+        return false;
+    o.topic = value;
+    return true;
+}
+
+bool TakeSpoolLimit(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    std::uint64_t bytes = 0;
+    if (!mqtt::ParseSize(value, bytes) || bytes < mqtt::kSmallestSpoolLimit)
+        return false;
+    o.spoolLimit = bytes;
+    o.spoolLimitGiven = true;
+    return true;
+}
+
+// An option that names a file or folder.
+template <std::string Options::*target>
+bool TakeName(const std::string& value, const common::TFormatSettings&, Options& o, std::string&)
+{
+    if (value.empty())
+        return false;
+    o.*target = value;
+    return true;
+}
+
 constexpr ValueOption kValueOptions[] = {
     {"--format", "text, csv or jsonl", TakeFormat},
     {"--interval", "whole milliseconds from 10 to 3600000", TakeInterval},
@@ -246,7 +302,50 @@ constexpr ValueOption kValueOptions[] = {
     {"--reference", "a channel from 1 to 8", TakeReference},
     {"--output", "a file name", TakeOutput},
     {"--record", "a file name", TakeRecord},
+    {"--mqtt", nullptr, TakeMqtt},  // says why itself, never repeating the URL's user part
+    {"--topic", "a topic such as velmorix/station-1, without + and #", TakeTopic},
+    {"--spool", "a folder name", TakeName<&Options::spool>},
+    {"--spool-limit", "a size of at least 64K, such as 500M or 2G", TakeSpoolLimit},
+    {"--mqtt-ca", "a file name", TakeName<&Options::mqttCa>},
+    {"--mqtt-cert", "a file name", TakeName<&Options::mqttCert>},
+    {"--mqtt-key", "a file name", TakeName<&Options::mqttKey>},
+    {"--mqtt-password-file", "a file name", TakeName<&Options::mqttPasswordFile>},
 };
+
+// What the options that only serve publishing need of the others.
+bool MqttOptionsFit(const Options& o, std::string& why)
+{
+    const std::pair<const char*, bool> onlyWithMqtt[] = {
+        {"--topic", !o.topic.empty()},
+        {"--spool", !o.spool.empty()},
+        {"--spool-limit", o.spoolLimitGiven},
+        {"--mqtt-ca", !o.mqttCa.empty()},
+        {"--mqtt-cert", !o.mqttCert.empty()},
+        {"--mqtt-key", !o.mqttKey.empty()},
+        {"--mqtt-password-file", !o.mqttPasswordFile.empty()},
+    };
+    for (const auto& [name, given] : onlyWithMqtt) {
+        if (given && o.mqtt.empty()) {
+            why = std::string(name) + ": only with --mqtt URL";
+            return false;
+        }
+    }
+    if (o.mqtt.empty())
+        return true;
+    if (!o.mqttUrl.tls && (!o.mqttCa.empty() || !o.mqttCert.empty() || !o.mqttKey.empty())) {
+        why = "--mqtt-ca, --mqtt-cert and --mqtt-key: only with an mqtts:// URL";
+        return false;
+    }
+    if (o.mqttCert.empty() != o.mqttKey.empty()) {
+        why = "--mqtt-cert and --mqtt-key: the one needs the other";
+        return false;
+    }
+    if (!o.mqttPasswordFile.empty() && o.mqttUrl.user.empty()) {
+        why = "--mqtt-password-file: the URL needs the user, mqtt://USER@HOST";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -299,7 +398,7 @@ bool ParseOptions(const std::vector<std::string>& args, const common::TFormatSet
         why = "--force: only with --output FILE or --record FILE";
         return false;
     }
-    return true;
+    return MqttOptionsFit(o, why);
 }
 
 }  // namespace reader

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/numbers.h"
+#include "read/mqtt_options.h"
 
 namespace reader {
 
@@ -29,6 +30,14 @@ struct Options {
     std::string output;  // empty: standard output
     std::string record;  // a session file of every call into the library; empty: none
     bool force = false;
+    // Publishing to an MQTT broker (empty mqtt: none).
+    std::string mqtt;  // the URL as given
+    mqtt::Url mqttUrl;
+    std::string topic;  // empty: velmorix/<host name>
+    std::string spool;  // empty: the station's own folder
+    std::uint64_t spoolLimit = mqtt::kDefaultSpoolLimit;
+    bool spoolLimitGiven = false;
+    std::string mqttCa, mqttCert, mqttKey, mqttPasswordFile;
     bool stats = false;
     bool help = false;
     bool version = false;

@@ -36,6 +36,10 @@ bool IsTerminal(std::FILE* stream);
 // name, which the ANSI code page may not be able to spell).
 std::FILE* OpenFile(const std::string& path, const char* mode);
 
+// The folder for a program's lasting state (UTF-8): $XDG_STATE_HOME, else
+// ~/.local/state; on Windows %LOCALAPPDATA%. Empty when none is known.
+std::string StateFolder();
+
 // Whether the write that just failed with `error` (errno) wrote to a pipe
 // whose reading end has been closed.
 bool PipeReaderGone(int error);

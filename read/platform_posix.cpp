@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 #include "read/platform.h"
 
@@ -52,5 +53,14 @@ bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 std::FILE* OpenFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 bool PipeReaderGone(int error) { return error == EPIPE; }
+
+std::string StateFolder()
+{
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        return state;
+    if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
+        return std::string(home) + "/.local/state";
+    return {};
+}
 
 }  // namespace reader

@@ -119,4 +119,10 @@ bool PipeReaderGone(int error)
            system == ERROR_PIPE_NOT_CONNECTED;
 }
 
+std::string StateFolder()
+{
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    return local != nullptr && local[0] != L'\0' ? common::Utf8(local) : std::string();
+}
+
 }  // namespace reader

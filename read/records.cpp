@@ -44,25 +44,6 @@ std::string CsvField(const std::string& field)
     return out + '"';
 }
 
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
-
 std::string JsonNumber(std::optional<double> value)
 {
     const std::string text = value ? NumberText(*value) : std::string();
@@ -85,6 +66,25 @@ std::string Padded(const std::string& text, std::size_t width)
 }
 
 }  // namespace
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", u);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
 
 Record MakeRecord(std::int64_t seq, double ms, std::string utc, const measure::TickValues& tick,
                   const measure::State& s, const std::vector<int>& channels)
