@@ -166,7 +166,7 @@ struct Publisher::Impl {
         const int rc = mosquitto_connect_async(mosq, station.url.host.c_str(), station.url.port, kKeepAliveSeconds);
         if (rc != MOSQ_ERR_SUCCESS) {
             failed = true;
-            failedWhy = rc == MOSQ_ERR_ERRNO ? mosquitto_strerror(rc) : mosquitto_strerror(rc);
+            failedWhy = mosquitto_strerror(rc);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
@@ -87,8 +88,9 @@ bool Seek(std::FILE* f, std::uint64_t offset) { return std::fseek(f, static_cast
 
 std::string HexName(std::uint64_t id)
 {
-    char name[17];
-    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(id));
+    std::string name(16, '0');
+    for (int i = 15; i >= 0; --i, id >>= 4)
+        name[static_cast<std::size_t>(i)] = "0123456789abcdef"[id & 0xF];
     return name;
 }
 
@@ -100,6 +102,9 @@ std::optional<std::uint64_t> IdOfName(const std::string& stem)
         return std::nullopt;
     return std::stoull(stem, nullptr, 16);
 }
+
+// A batch's place in its segment's list of acknowledgements.
+std::size_t Place(std::uint64_t id, std::uint64_t firstId) { return static_cast<std::size_t>(id - firstId); }
 
 }  // namespace
 
@@ -211,13 +216,13 @@ bool Spool::load(Segment& s, std::string& why)
         why = "cannot cut the torn end of the spool file " + PathText(path) + ": " + error.message();
         return false;
     }
-    s.acked.assign(s.count, false);
+    s.acked.assign(static_cast<std::size_t>(s.count), false);
     if (std::FILE* a = OpenFile(PathText(ackPath(s)), "rb")) {
         unsigned char id[8];
         while (std::fread(id, 1, sizeof id, a) == sizeof id) {
             const std::uint64_t n = Get(id, 8);
-            if (n >= s.firstId && n < s.firstId + s.count && !s.acked[n - s.firstId]) {
-                s.acked[n - s.firstId] = true;
+            if (n >= s.firstId && n < s.firstId + s.count && !s.acked[Place(n, s.firstId)]) {
+                s.acked[Place(n, s.firstId)] = true;
                 ++s.ackedCount;
             }
         }
@@ -294,9 +299,9 @@ void Spool::ack(std::uint64_t id)
 {
     std::size_t index = 0;
     Segment* s = find(id, &index);
-    if (s == nullptr || s->acked[id - s->firstId])
+    if (s == nullptr || s->acked[Place(id, s->firstId)])
         return;
-    s->acked[id - s->firstId] = true;
+    s->acked[Place(id, s->firstId)] = true;
     ++s->ackedCount;
     --waiting_;
     const bool writing = write_ != nullptr && index + 1 == segments_.size();
@@ -375,7 +380,7 @@ std::optional<SpooledBatch> Spool::nextWaiting(const std::function<bool(std::uin
         }
         const std::uint64_t id = readId_;
         const std::uint64_t frame = kHeaderBytes + h->length + kTrailerBytes;
-        if (s->acked[id - s->firstId] || skip(id)) {
+        if (s->acked[Place(id, s->firstId)] || skip(id)) {
             readOffset_ += frame;
             ++readId_;
             continue;

@@ -3,6 +3,7 @@
 // size limit drops the oldest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -176,11 +177,11 @@ TEST_F(SpoolTest, PastTheLimitTheOldestGoCounted)
     const std::uint64_t limit = 128u << 10;
     open(spool, limit);
     const std::string batch(5000, 'y');
-    std::uint64_t first = 0, last = 0;
+    std::uint64_t first = 0;
     for (int i = 0; i < 100; ++i) {
-        last = append(spool, batch + std::to_string(i));
+        const std::uint64_t id = append(spool, batch + std::to_string(i));
         if (i == 0)
-            first = last;
+            first = id;
     }
     EXPECT_LE(spool.bytes(), limit);
     EXPECT_GT(spool.dropped(), 0u);
@@ -191,7 +192,6 @@ TEST_F(SpoolTest, PastTheLimitTheOldestGoCounted)
     EXPECT_EQ(kept.back(), batch + "99");
     spool.ack(first);  // an acknowledgement of a dropped batch changes nothing
     EXPECT_EQ(spool.dropped() + spool.waiting(), 100u);
-    (void)last;
 }
 
 TEST_F(SpoolTest, AFolderThatCannotBeMadeSaysWhy)

@@ -311,21 +311,27 @@ class MqttTest(unittest.TestCase):
         return len(seqs) >= count and seqs == set(range(1, len(seqs) + 1))
 
     def test_killed_reader_sends_its_spool_first_when_started_again(self):
-        port = free_port()  # nothing listens there yet
-        first = self.start("--mqtt", f"mqtt://127.0.0.1:{port}", "--topic", "velmorix/again", "--format", "jsonl")
+        # The collector's session lasts while the broker is away (persistence).
+        broker = self.broker(persistence=True)
+        collector = self.collector(broker, "velmorix/again", client_id="collector-again")
+        broker.stop()
+        url = self.url(broker)
+        first = self.start("--mqtt", url, "--topic", "velmorix/again", "--format", "jsonl")
         wait_for(lambda: "not reached" in self.said(first), "the line about the broker")
         seg = lambda: sum(len(d) for n, d in spool_files(self.spool).items() if n.endswith(".seg"))
         wait_for(lambda: seg() > 30 * 10 * 500, "some thirty batches in the spool")
         first.kill()
         first.wait(timeout=LIMIT)
         printed = self.printed(first)
-        broker = self.broker(port=port)  # on the port the first run tried
-        collector = self.collector(broker, "velmorix/again")
-        second = self.start("--mqtt", f"mqtt://127.0.0.1:{port}", "--topic", "velmorix/again", "--count", "50")
+        # The second run spools live batches of its own before the broker is
+        # back: they wait behind the first run's.
+        second = self.start("--mqtt", url, "--topic", "velmorix/again", "--count", "300")
+        wait_for(lambda: "not reached" in self.said(second), "the second run's line about the broker")
+        broker.start()
         status, _, err = self.finish(second)
-        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(status, 0, err)
         ticks = wait_for(lambda: (t := once_each(collector.ticks("velmorix/again/ticks")))
-                         and len({r for _, r, _, _ in t}) == 2 and sum(1 for x in t if x[1] == t[-1][1]) == 50 and t,
+                         and len({r for _, r, _, _ in t}) == 2 and sum(1 for x in t if x[1] == t[-1][1]) == 300 and t,
                          "both runs' ticks")
         runs = []
         for _, run, _, _ in ticks:
@@ -333,14 +339,14 @@ class MqttTest(unittest.TestCase):
                 runs.append(run)
         self.assertEqual(len(runs), 2, "the earlier run's ticks, then the new run's, not mixed")
         earlier = [seq for _, run, seq, _ in ticks if run == runs[0]]
-        # Every tick of a whole batch: all printed but those of the batch the kill cut short.
-        self.assertEqual(earlier, list(range(1, len(earlier) + 1)))
+        self.assertEqual(earlier, list(range(1, len(earlier) + 1)))  # oldest first
         # A kill in the middle of a batch's write loses that batch too (its
         # torn frame is cut off at the start), and it was never acknowledged
         # as spooled: at most two batches' ticks short of those printed.
         self.assertGreaterEqual(len(earlier), printed - 20)
         self.assertLessEqual(len(earlier), printed)
-        self.assertEqual([seq for _, run, seq, _ in ticks if run == runs[1]], list(range(1, 51)))
+        # The new run's own: live batches go before its backlog, all arrive.
+        self.assertEqual(sorted(seq for _, run, seq, _ in ticks if run == runs[1]), list(range(1, 301)))
 
     def test_full_spool_drops_the_oldest_said_once_and_in_meta(self):
         port = free_port()
