@@ -28,7 +28,15 @@ constexpr auto kConnectLimit = 10s;      // a connection not made by then is tri
 constexpr auto kDrainLimit = 5s;         // at the end: the spool sent while the broker is there
 constexpr auto kOfflineLimit = 2s;       // at the end: the "offline" acknowledged
 constexpr int kKeepAliveSeconds = 10;
-constexpr int kLoopMs = 20;              // how long the thread waits for the socket at most
+constexpr int kLoopMs = 20; 
+// This run's backlog goes at up to 300 batches a second (30 times the live
+// rate at the default interval), in bursts of up to 30: a broker that hands
+// everything to a slower collector queues it there, behind the backlog of
+// every station, and the live batches would wait in that queue too. A
+// 10-minute outage drains in some 20 s. An earlier run's batches go at full
+// speed (no live batch goes before them anyway).
+constexpr double kBacklogPerSecond = 300;
+constexpr double kBacklogBurst = 30;             // how long the thread waits for the socket at most
 
 // The library's own set-up, once for the publisher's life.
 struct Library {
@@ -65,6 +73,8 @@ struct Publisher::Impl {
     bool saidAway = false;
     std::map<int, std::uint64_t> inFlight;  // message id -> batch id
     std::set<std::uint64_t> inFlightIds;
+    double backlogTokens = kBacklogBurst;
+    Clock::time_point tokensAt = Clock::now();
     int offlineMid = -1;
     bool offlineAcked = false;
     std::thread thread;
@@ -197,16 +207,24 @@ struct Publisher::Impl {
         if (!metaNow.empty())
             publishText(topic("meta"), metaNow, true);
         const std::string ticks = topic("ticks");
+        const auto now = Clock::now();
+        backlogTokens = std::min(kBacklogBurst, backlogTokens + kBacklogPerSecond *
+                                                                    std::chrono::duration<double>(now - tokensAt).count());
+        tokensAt = now;
         while (inFlight.size() < kInFlight) {
             std::optional<SpooledBatch> batch;
             {
                 std::lock_guard<std::mutex> hold(lock);
-                if (spool.position() >= spool.firstIdOfThisRun() && !live.empty()) {
+                const bool earlierRun = spool.position() < spool.firstIdOfThisRun();
+                if (!earlierRun && !live.empty()) {
                     batch = std::move(live.front());
                     live.pop_front();
                 }
-                if (!batch)
+                if (!batch && (earlierRun || backlogTokens >= 1)) {
                     batch = spool.nextWaiting([this](std::uint64_t id) { return inFlightIds.count(id) > 0; });
+                    if (batch && batch->id >= spool.firstIdOfThisRun())
+                        backlogTokens -= 1;
+                }
                 // Those the read position has passed are sent, in flight or acknowledged.
                 while (!live.empty() && live.front().id < spool.position())
                     live.pop_front();

@@ -7,8 +7,8 @@
 // retained "offline"; a clean end says "offline" itself), meta (retained, at
 // every connect and when it changes) and ticks (one message per batch).
 // In flight at most a few batches at a time: a live batch first, then the
-// oldest waiting, except that the batches of an earlier run go before this
-// run's. A lost connection is tried again after 0.5 s, then twice as long
+// oldest waiting (at a bounded rate), except that the batches of an earlier
+// run go before this run's. A lost connection is tried again after 0.5 s, then twice as long
 // each time up to 5 s; a refused login ends the publishing for good.
 #pragma once
 
