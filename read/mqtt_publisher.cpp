@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "read/mqtt_spool.h"
+#ifdef _WIN32
+#include "read/mqtt_tls_win32.h"
+#endif
 
 namespace reader::mqtt {
 
@@ -159,6 +162,17 @@ struct Publisher::Impl {
         if (!station.url.user.empty())
             mosquitto_username_pw_set(mosq, station.url.user.c_str(),
                                       station.password ? station.password->c_str() : nullptr);
+#ifdef _WIN32
+        // OpenSSL reads no certificate store of Windows: without a CA file,
+        // a TLS context that trusts the store ROOT.
+        if (station.url.tls && station.ca.empty()) {
+            if (!UseSystemCertificates(mosq, {station.url.host, station.cert, station.key}, failedWhy)) {
+                failed = true;
+                failedWhy = "TLS: " + failedWhy;
+                return;
+            }
+        } else
+#endif
         if (station.url.tls) {
             int rc = MOSQ_ERR_SUCCESS;
             if (!station.ca.empty() || !station.cert.empty())
