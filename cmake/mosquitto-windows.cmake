@@ -44,10 +44,12 @@ target_include_directories(velmorix::mosquitto INTERFACE ${windeps}/include)
 # the library is linked statically.
 target_compile_definitions(velmorix::mosquitto INTERFACE LIBMOSQUITTO_STATIC)
 # In link order: libmosquitto needs OpenSSL and Winsock; OpenSSL needs
-# Winsock, the crypto API (its random seed, the certificate store) and GDI
-# (its screen entropy); winpthreads comes with the toolchain's -static.
+# Winsock and advapi32 (the event log, the registry); winpthreads comes with
+# the toolchain's -static. Neither user32 nor crypt32 (scripts/install-windows-deps
+# builds OpenSSL without them): the reader stays a console program that gets
+# log-off and shutdown events.
 target_link_libraries(velmorix::mosquitto INTERFACE
   velmorix_windeps_mosquitto_static velmorix_windeps_ssl velmorix_windeps_crypto
-  ws2_32 crypt32 gdi32 advapi32 user32 pthread)
+  ws2_32 advapi32 pthread)
 
 set(VELMORIX_WINDEPS_LICENSES ${VELMORIX_WINDEPS_DIR}/licenses)

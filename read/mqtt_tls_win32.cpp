@@ -21,10 +21,31 @@ struct ContextFree {
 };
 using Context = std::unique_ptr<SSL_CTX, ContextFree>;
 
-struct StoreClose {
-    void operator()(void* store) const { CertCloseStore(store, 0); }
+// crypt32.dll, the certificate stores, loaded from the system folder only
+// while the store is read: the reader imports no DLL that may bring user32
+// with it (a console program that has loaded user32 is taken for a windowed
+// one and no longer gets the console's log-off and shutdown events).
+class Crypt32 {
+public:
+    Crypt32() : module_(LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {}
+    ~Crypt32()
+    {
+        if (module_)
+            FreeLibrary(module_);
+    }
+    Crypt32(const Crypt32&) = delete;
+    Crypt32& operator=(const Crypt32&) = delete;
+
+    template <class Function>
+    Function* find(const char* name) const
+    {
+        return module_ ? reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module_, name)))
+                       : nullptr;
+    }
+
+private:
+    HMODULE module_;
 };
-using SystemStore = std::unique_ptr<void, StoreClose>;
 
 // OpenSSL's last error as text, after `what`.
 std::string OpenSslError(const std::string& what)
@@ -43,14 +64,23 @@ std::string OpenSslError(const std::string& what)
 // to use) is left out, as is one already there.
 int AddRootCertificates(X509_STORE* store, std::string& why)
 {
-    SystemStore root(CertOpenSystemStoreW(0, L"ROOT"));
+    const Crypt32 crypt32;
+    const auto open = crypt32.find<decltype(CertOpenSystemStoreW)>("CertOpenSystemStoreW");
+    const auto next = crypt32.find<decltype(CertEnumCertificatesInStore)>("CertEnumCertificatesInStore");
+    const auto close = crypt32.find<decltype(CertCloseStore)>("CertCloseStore");
+    if (!open || !next || !close) {
+        why = "crypt32.dll, the Windows certificate stores, cannot be loaded (error " +
+              std::to_string(GetLastError()) + ")";
+        return -1;
+    }
+    HCERTSTORE root = open(0, L"ROOT");
     if (!root) {
         why = "the Windows certificate store ROOT cannot be opened (error " + std::to_string(GetLastError()) + ")";
         return -1;
     }
     int added = 0;
     const CERT_CONTEXT* cert = nullptr;
-    while ((cert = CertEnumCertificatesInStore(root.get(), cert)) != nullptr) {
+    while ((cert = next(root, cert)) != nullptr) {
         const unsigned char* der = cert->pbCertEncoded;
         X509* x509 = d2i_X509(nullptr, &der, static_cast<long>(cert->cbCertEncoded));
         if (x509 == nullptr)
@@ -59,6 +89,7 @@ int AddRootCertificates(X509_STORE* store, std::string& why)
             ++added;
         X509_free(x509);
     }
+    close(root, 0);
     ERR_clear_error();  // the certificates left out
     if (added == 0)
         why = "the Windows certificate store ROOT holds no certificate OpenSSL can use";

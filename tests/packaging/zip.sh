@@ -63,12 +63,11 @@ for check in 'openssl/LICENSE.txt:Apache License' 'mosquitto/LICENSE.txt:dual li
   grep -q -- "$words" "$file" || fail "licenses/${check%%:*} does not say \"$words\""
 done
 
-# The reader's MQTT client and its TLS are inside it: it imports Winsock and
-# the certificate store, and no DLL of libmosquitto, OpenSSL or winpthreads.
+# The reader's MQTT client and its TLS are inside it: it imports Winsock,
+# and no DLL of libmosquitto, OpenSSL or winpthreads.
 imports=$("$objdump" -p "$folder/velmorix-read.exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
-for dll in ws2_32.dll crypt32.dll; do
-  grep -qx "$dll" <<<"$imports" || fail "velmorix-read.exe imports no $dll: built without MQTT? (imports: ${imports//$'\n'/ })"
-done
+grep -qx ws2_32.dll <<<"$imports" ||
+  fail "velmorix-read.exe imports no ws2_32.dll: built without MQTT? (imports: ${imports//$'\n'/ })"
 if grep -E '^(lib)?(ssl|crypto|mosquitto|winpthread)' <<<"$imports"; then
   fail "velmorix-read.exe imports the DLL(s) above instead of linking them in"
 fi
