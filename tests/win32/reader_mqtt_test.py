@@ -17,6 +17,7 @@ reader_mqtt_test.py WINE_RUN READER MQTT_PUBLISH
 import json
 import os
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -140,14 +141,43 @@ class ReaderMqtt(unittest.TestCase):
         self.subscriber = Subscriber(self.broker, self.topic)
         self.addCleanup(self.subscriber.stop)
 
-    def read(self, url, *args, **env):
+    def environment(self, **env):
         environment = {k: v for k, v in os.environ.items() if not k.startswith(("QUELLVANZ_", "VELMORIX_MQTT"))}
         environment.update(QUELLVANZ_SIM="motion=still ctl=off", **env)
-        r = subprocess.run([WINE_RUN, READER, "--mqtt", url, "--topic", self.topic, "--spool", self.spool,
-                            "--format", "jsonl", *args], capture_output=True, env=environment, timeout=LIMIT)
+        return environment
+
+    def command(self, url, *args):
+        return [WINE_RUN, READER, "--mqtt", url, "--topic", self.topic, "--spool", self.spool, "--format", "jsonl",
+                *args]
+
+    def read(self, url, *args, **env):
+        """A run to its end."""
+        r = subprocess.run(self.command(url, *args), capture_output=True, env=self.environment(**env), timeout=LIMIT)
         r.stdout = r.stdout.replace(b"\r\n", b"\n").decode()
         r.stderr = r.stderr.replace(b"\r\n", b"\n").decode()
         return r
+
+    def read_until_published(self, url, ticks, *args, **env):
+        """A run that Ctrl+C ends once `ticks` ticks have reached the
+        subscriber: the reader sends what it has spooled by then while it
+        is still connected. (A run of a fixed length could end before a TLS
+        handshake has finished under the emulated 32-bit wine, and leave
+        its ticks in the spool for the next run, as it should.)"""
+        out, err = (os.path.join(self.folder, f"{self._testMethodName}.{n}") for n in ("out", "err"))
+        with open(out, "wb") as o, open(err, "wb") as e:
+            p = subprocess.Popen(self.command(url, *args), stdout=o, stderr=e, env=self.environment(**env))
+            try:
+                self.broker.wait_for(lambda: len(self.published_ticks()) >= ticks or p.poll() is not None,
+                                     f"{ticks} ticks at the subscriber", LIMIT)
+                p.send_signal(signal.SIGINT)  # under wine: Ctrl+C
+                p.wait(LIMIT)
+            finally:
+                if p.poll() is None:
+                    p.kill()
+                    p.wait()
+        with open(out, "rb") as o, open(err, "rb") as e:
+            return subprocess.CompletedProcess(p.args, p.returncode, o.read().replace(b"\r\n", b"\n").decode(),
+                                               e.read().replace(b"\r\n", b"\n").decode())
 
     def published_ticks(self):
         """The seq of every tick line of the run's batches, as they came."""
@@ -157,16 +187,17 @@ class ReaderMqtt(unittest.TestCase):
                 seqs += [json.loads(line)["seq"] for line in payload.splitlines()]
         return seqs
 
-    def assert_run_arrives(self, r, count):
+    def assert_run_arrives(self, r, at_least):
         self.assertEqual(r.returncode, 0, r.stderr)
         written = [json.loads(line)["seq"] for line in r.stdout.splitlines()]
-        self.assertEqual(len(written), count, r.stdout)
-        # The reader ends only once the broker has acknowledged every batch.
-        self.broker.wait_for(lambda: len(self.published_ticks()) >= count, "ticks at the subscriber", 10)
-        self.assertEqual(self.published_ticks(), written)
+        self.assertGreaterEqual(len(written), at_least, r.stderr)
+        # Ctrl+C ends the reader once the broker has acknowledged every batch.
+        self.broker.wait_for(lambda: len(self.published_ticks()) >= len(written),
+                             f"every tick at the subscriber (the reader said: {r.stderr!r})", 10)
+        self.assertEqual(self.published_ticks(), written, r.stderr)
 
     def test_plain_every_tick_in_order_once_with_status_and_meta(self):
-        r = self.read("mqtt://127.0.0.1:%d" % self.broker.plain, "--count", "150", "--interval", "10")
+        r = self.read_until_published("mqtt://127.0.0.1:%d" % self.broker.plain, 150)
         self.assert_run_arrives(r, 150)
         statuses = [p for t, _, p in self.subscriber.messages() if t == self.topic + "/status"]
         self.assertEqual(statuses, ["online", "offline"])
@@ -185,8 +216,8 @@ class ReaderMqtt(unittest.TestCase):
         password_file = os.path.join(self.folder, "password")
         with open(password_file, "w") as f:
             f.write(PASSWORD + "\n")
-        r = self.read("mqtts://%s@localhost:%d" % (USER, self.broker.tls), "--count", "30",
-                      "--mqtt-ca", os.path.join(self.folder, "ca.pem"), "--mqtt-password-file", password_file)
+        r = self.read_until_published("mqtts://%s@localhost:%d" % (USER, self.broker.tls), 30, "--mqtt-ca",
+                                      os.path.join(self.folder, "ca.pem"), "--mqtt-password-file", password_file)
         self.assert_run_arrives(r, 30)
 
     def test_tls_with_the_certificates_windows_trusts(self):
@@ -195,8 +226,8 @@ class ReaderMqtt(unittest.TestCase):
         self.assertEqual(trust.returncode, 0, trust.stderr)
         self.addCleanup(subprocess.run, [WINE_RUN, MQTT_PUBLISH, "--distrust", ca], capture_output=True,
                         timeout=LIMIT)
-        r = self.read("mqtts://%s@localhost:%d" % (USER, self.broker.tls), "--count", "30",
-                      VELMORIX_MQTT_PASSWORD=PASSWORD)
+        r = self.read_until_published("mqtts://%s@localhost:%d" % (USER, self.broker.tls), 30,
+                                      VELMORIX_MQTT_PASSWORD=PASSWORD)
         self.assert_run_arrives(r, 30)
 
     def test_wrong_password_exits_1_with_one_line_and_says_it_nowhere(self):
