@@ -20,7 +20,8 @@ namespace {
 bool Port(std::string_view text, int& port)
 {
     int n = 0;
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 5 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     std::from_chars(text.data(), text.data() + text.size(), n);
     if (n < 1 || n > 65535)
@@ -185,8 +186,8 @@ std::string SafeName(const std::string& topic)
 {
     std::string name;
     for (char c : topic) {
-        const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                          c == '-';
+        const bool keep =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
         name += keep ? c : '_';
     }
     return name;
@@ -209,9 +210,9 @@ int MakeStation(const Options& o, Station& station, std::string& why)
     } else if (const char* password = std::getenv("VELMORIX_MQTT_PASSWORD"); password && !s.url.user.empty()) {
         s.password = std::string(password);
     }
-    for (const auto& [path, what] : {std::pair{&o.mqttCa, "CA certificate file"},
-                                     std::pair{&o.mqttCert, "client certificate file"},
-                                     std::pair{&o.mqttKey, "client key file"}}) {
+    for (const auto& [path, what] :
+         {std::pair{&o.mqttCa, "CA certificate file"}, std::pair{&o.mqttCert, "client certificate file"},
+          std::pair{&o.mqttKey, "client key file"}}) {
         if (!path->empty())
             if (const int status = Readable(*path, what, why))
                 return status;

@@ -12,8 +12,7 @@ std::string TickLine(const Station& station, const std::string& jsonLine)
 }
 
 std::string MetaJson(const Station& station, const std::string& programVersion, const Record& last,
-                     const measure::State& s, const std::vector<int>& channels, int intervalMs,
-                     std::uint64_t dropped)
+                     const measure::State& s, const std::vector<int>& channels, int intervalMs, std::uint64_t dropped)
 {
     std::string json = "{\"station\":" + JsonString(station.name) + ",\"run\":" + JsonString(station.run) +
                        ",\"program\":\"velmorix-read\",\"version\":" + JsonString(programVersion) +

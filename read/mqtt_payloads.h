@@ -21,8 +21,7 @@ std::string TickLine(const Station& station, const std::string& jsonLine);
 // written with their period lengths and decimals, and the batches the
 // spool's limit has dropped.
 std::string MetaJson(const Station& station, const std::string& programVersion, const Record& last,
-                     const measure::State& s, const std::vector<int>& channels, int intervalMs,
-                     std::uint64_t dropped);
+                     const measure::State& s, const std::vector<int>& channels, int intervalMs, std::uint64_t dropped);
 
 // Ticks go in batches of 100 ms: the batch a tick belongs to, from its
 // deadline's offset since the start.

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "read/mqtt_spool.h"
+#include "read/mqtt_tls_files.h"
 #ifdef _WIN32
 #include "read/mqtt_tls_win32.h"
 #endif
@@ -23,15 +24,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr std::size_t kInFlight = 16;    // batches published and not yet acknowledged
-constexpr std::size_t kLiveKept = 8;     // newest batches kept in memory to go first
+constexpr std::size_t kInFlight = 16;  // batches published and not yet acknowledged
+constexpr std::size_t kLiveKept = 8;   // newest batches kept in memory to go first
 constexpr auto kFirstRetry = 500ms;
 constexpr auto kLongestRetry = 5s;
-constexpr auto kConnectLimit = 10s;      // a connection not made by then is tried anew
-constexpr auto kDrainLimit = 5s;         // at the end: the spool sent while the broker is there
-constexpr auto kOfflineLimit = 2s;       // at the end: the "offline" acknowledged
+constexpr auto kConnectLimit = 10s;  // a connection not made by then is tried anew
+constexpr auto kDrainLimit = 5s;     // at the end: the spool sent while the broker is there
+constexpr auto kOfflineLimit = 2s;   // at the end: the "offline" acknowledged
 constexpr int kKeepAliveSeconds = 10;
-constexpr int kLoopMs = 20; 
+// The system's CA certificates as OpenSSL's hashed folder (Debian's place;
+// on Windows the store's ROOT serves instead, read/mqtt_tls_win32.h).
+constexpr const char* kSystemCaFolder = "/etc/ssl/certs";
+constexpr int kLoopMs = 20;  // how long the thread waits for the socket at most
 // This run's backlog goes at up to 300 batches a second (30 times the live
 // rate at the default interval), in bursts of up to 30: a broker that hands
 // everything to a slower collector queues it there, behind the backlog of
@@ -39,7 +43,7 @@ constexpr int kLoopMs = 20;
 // 10-minute outage drains in some 20 s. An earlier run's batches go at full
 // speed (no live batch goes before them anyway).
 constexpr double kBacklogPerSecond = 300;
-constexpr double kBacklogBurst = 30;             // how long the thread waits for the socket at most
+constexpr double kBacklogBurst = 30;
 
 // The library's own set-up, once for the publisher's life.
 struct Library {
@@ -70,7 +74,7 @@ struct Publisher::Impl {
     // The network thread's own.
     mosquitto* mosq = nullptr;
     bool connected = false;
-    bool failed = false;           // the connection has gone, or the attempt failed
+    bool failed = false;  // the connection has gone, or the attempt failed
     std::string failedWhy;
     Clock::time_point attemptStarted;
     bool saidAway = false;
@@ -140,6 +144,16 @@ struct Publisher::Impl {
         return mid;
     }
 
+    // TLS that cannot be set up with the files given fails the same way at
+    // every try: like a refused login, it ends the publishing.
+    void cannotSetUpTls(const std::string& why)
+    {
+        failed = true;
+        failedWhy = "TLS: " + why;
+        std::lock_guard<std::mutex> hold(lock);
+        refusedWhy = "TLS for the broker " + UrlText(station.url) + " cannot be set up: " + why;
+    }
+
     // A new connection, from a new handle: what the library had queued for
     // the last one is the spool's to send again.
     void connect()
@@ -166,26 +180,25 @@ struct Publisher::Impl {
         // OpenSSL reads no certificate store of Windows: without a CA file,
         // a TLS context that trusts the store ROOT.
         if (station.url.tls && station.ca.empty()) {
-            if (!UseSystemCertificates(mosq, {station.url.host, station.cert, station.key}, failedWhy)) {
-                failed = true;
-                failedWhy = "TLS: " + failedWhy;
-                return;
-            }
+            std::string why;
+            if (!UseSystemCertificates(mosq, {station.url.host, station.cert, station.key}, why))
+                return cannotSetUpTls(why);
         } else
 #endif
-        if (station.url.tls) {
+            if (station.url.tls) {
             int rc = MOSQ_ERR_SUCCESS;
+            // libmosquitto takes a client certificate only together with a
+            // CA file or folder: without --mqtt-ca, the system's folder
+            // (OpenSSL's default places are read as well, below).
             if (!station.ca.empty() || !station.cert.empty())
-                rc = mosquitto_tls_set(mosq, station.ca.empty() ? nullptr : station.ca.c_str(), nullptr,
+                rc = mosquitto_tls_set(mosq, station.ca.empty() ? nullptr : station.ca.c_str(),
+                                       station.ca.empty() ? kSystemCaFolder : nullptr,
                                        station.cert.empty() ? nullptr : station.cert.c_str(),
                                        station.key.empty() ? nullptr : station.key.c_str(), nullptr);
             if (station.ca.empty())
                 mosquitto_int_option(mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-            if (rc != MOSQ_ERR_SUCCESS) {
-                failed = true;
-                failedWhy = std::string("TLS: ") + mosquitto_strerror(rc);
-                return;
-            }
+            if (rc != MOSQ_ERR_SUCCESS)
+                return cannotSetUpTls(mosquitto_strerror(rc));
         }
         const int rc = mosquitto_connect_async(mosq, station.url.host.c_str(), station.url.port, kKeepAliveSeconds);
         if (rc != MOSQ_ERR_SUCCESS) {
@@ -222,8 +235,8 @@ struct Publisher::Impl {
             publishText(topic("meta"), metaNow, true);
         const std::string ticks = topic("ticks");
         const auto now = Clock::now();
-        backlogTokens = std::min(kBacklogBurst, backlogTokens + kBacklogPerSecond *
-                                                                    std::chrono::duration<double>(now - tokensAt).count());
+        backlogTokens = std::min(
+            kBacklogBurst, backlogTokens + kBacklogPerSecond * std::chrono::duration<double>(now - tokensAt).count());
         tokensAt = now;
         while (inFlight.size() < kInFlight) {
             std::optional<SpooledBatch> batch;
@@ -361,6 +374,10 @@ Publisher::~Publisher() { finish(); }
 std::unique_ptr<Publisher> Publisher::Start(const Station& station, std::function<void(const std::string&)> say,
                                             int& status, std::string& why)
 {
+    if (!CheckTlsFiles(station.ca, station.cert, station.key, why)) {
+        status = 1;
+        return nullptr;
+    }
     auto impl = std::make_unique<Impl>();
     impl->station = station;
     impl->say = std::move(say);

@@ -44,7 +44,8 @@ public:
     // The retained meta message, published now if connected, else at the
     // next connect.
     void setMeta(const std::string& json);
-    // Why the broker refused the login, once it has.
+    // Why the publishing ended for good, once it has: the broker refused
+    // the login, or TLS cannot be set up with the files given.
     std::optional<std::string> refused() const;
     // Batches the spool's limit has dropped so far.
     std::uint64_t dropped() const;

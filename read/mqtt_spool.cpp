@@ -13,8 +13,8 @@ namespace reader::mqtt {
 namespace {
 
 constexpr char kMagic[4] = {'V', 'M', 'B', '1'};
-constexpr std::size_t kHeaderBytes = 16;       // magic, length, id
-constexpr std::size_t kTrailerBytes = 4;       // CRC-32
+constexpr std::size_t kHeaderBytes = 16;  // magic, length, id
+constexpr std::size_t kTrailerBytes = 4;  // CRC-32
 constexpr std::uint32_t kLargestPayload = 64u << 20;
 
 void Put(std::string& out, std::uint64_t value, int bytes)
@@ -96,9 +96,8 @@ std::string HexName(std::uint64_t id)
 
 std::optional<std::uint64_t> IdOfName(const std::string& stem)
 {
-    if (stem.size() != 16 || !std::all_of(stem.begin(), stem.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        }))
+    if (stem.size() != 16 ||
+        !std::all_of(stem.begin(), stem.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
         return std::nullopt;
     return std::stoull(stem, nullptr, 16);
 }
@@ -117,7 +116,10 @@ std::uint32_t Crc32(std::uint32_t crc, const void* data, std::size_t size)
     return ~crc;
 }
 
-std::filesystem::path Utf8Path(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+std::filesystem::path Utf8Path(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 std::string PathText(const std::filesystem::path& path)
 {

@@ -39,8 +39,7 @@ public:
     template <class Function>
     Function* find(const char* name) const
     {
-        return module_ ? reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module_, name)))
-                       : nullptr;
+        return module_ ? reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(module_, name))) : nullptr;
     }
 
 private:
@@ -69,8 +68,8 @@ int AddRootCertificates(X509_STORE* store, std::string& why)
     const auto next = crypt32.find<decltype(CertEnumCertificatesInStore)>("CertEnumCertificatesInStore");
     const auto close = crypt32.find<decltype(CertCloseStore)>("CertCloseStore");
     if (!open || !next || !close) {
-        why = "crypt32.dll, the Windows certificate stores, cannot be loaded (error " +
-              std::to_string(GetLastError()) + ")";
+        why = "crypt32.dll, the Windows certificate stores, cannot be loaded (error " + std::to_string(GetLastError()) +
+              ")";
         return -1;
     }
     HCERTSTORE root = open(0, L"ROOT");

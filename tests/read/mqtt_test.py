@@ -77,7 +77,7 @@ def rss_kib(pid):
 class Broker:
     """A mosquitto of the test's own: its configuration, persistence and log in `folder`."""
 
-    def __init__(self, folder, persistence=False, tls=None, password_file=None, port=None):
+    def __init__(self, folder, persistence=False, tls=None, password_file=None, port=None, client_certificates=False):
         self.folder = folder
         self.port = port or free_port()
         lines = [f"listener {self.port} 127.0.0.1", "max_queued_messages 0", "max_inflight_messages 0",
@@ -87,6 +87,8 @@ class Broker:
             lines.append("user root")
         if tls:
             lines += [f"cafile {tls['ca']}", f"certfile {tls['cert']}", f"keyfile {tls['key']}"]
+            if client_certificates:
+                lines += ["require_certificate true", "use_identity_as_username true"]
         if password_file:
             lines += [f"password_file {password_file}", "allow_anonymous false"]
         else:
@@ -411,6 +413,53 @@ class MqttTest(unittest.TestCase):
                 p.send_signal(signal.SIGINT)
                 status, _, err = self.finish(p)
                 self.assertEqual((status, err), (0, ""))
+
+    def client_certificate(self, tls):
+        """A client certificate for "station", signed by the test's CA."""
+        client = {name: os.path.join(self.dir, "client-" + name + ".pem") for name in ("cert", "key", "csr")}
+        quiet = dict(check=True, capture_output=True)
+        subprocess.run(["openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=station",
+                        "-keyout", client["key"], "-out", client["csr"]], **quiet)
+        subprocess.run(["openssl", "x509", "-req", "-in", client["csr"], "-CA", tls["ca"], "-CAkey", tls["ca-key"],
+                        "-CAcreateserial", "-days", "2", "-out", client["cert"]], **quiet)
+        return client
+
+    def test_client_certificate_with_the_systems_cas(self):
+        # No --mqtt-ca: the system's CAs, which OpenSSL's SSL_CERT_FILE
+        # points at the test's CA here.
+        tls = self.certificates()
+        broker = self.broker(tls=tls, client_certificates=True)
+        client = self.client_certificate(tls)
+        collector = self.collector(broker, "velmorix/cert", auth=["--cert", client["cert"], "--key", client["key"]],
+                                   tls=tls)
+        p = self.start("--mqtt", self.url(broker, "mqtts"), "--mqtt-cert", client["cert"], "--mqtt-key",
+                       client["key"], "--topic", "velmorix/cert", env={"SSL_CERT_FILE": tls["ca"]})
+        wait_for(lambda: collector.ticks("velmorix/cert/ticks"), "ticks over TLS with a client certificate")
+        p.send_signal(signal.SIGINT)
+        status, _, err = self.finish(p)
+        self.assertEqual((status, err), (0, ""))
+
+    def test_tls_files_that_are_not_what_they_say_end_before_the_device_opens(self):
+        tls = self.certificates()
+        client = self.client_certificate(tls)
+        garbage = os.path.join(self.dir, "garbage.pem")
+        with open(garbage, "w") as f:
+            f.write("not a certificate, not a key\n")
+        cases = [
+            (["--mqtt-ca", garbage], r"--mqtt-ca \S+garbage\.pem: no CA certificates \([^\n]+\)"),
+            (["--mqtt-cert", garbage, "--mqtt-key", client["key"]], r"--mqtt-cert \S+garbage\.pem: no certificate "),
+            (["--mqtt-cert", client["cert"], "--mqtt-key", garbage], r"--mqtt-key \S+garbage\.pem: no private key "),
+            (["--mqtt-cert", client["cert"], "--mqtt-key", tls["key"]],
+             r"--mqtt-key \S+/key\.pem: not the key of the certificate in \S+client-cert\.pem\n$"),
+        ]
+        for args, said in cases:
+            with self.subTest(args=args):
+                open(self.log, "w").close()
+                status, out, err = self.finish(self.start("--mqtt", "mqtts://127.0.0.1:1", *args))
+                self.assertEqual((status, out), (1, b""), err)
+                self.assertRegex(err, "^velmorix-read: " + said)
+                self.assertEqual(err.count("\n"), 1, err)
+                self.assertNotIn(" install ", read_bytes(self.log).decode())
 
     def test_wrong_password_ends_the_reader(self):
         broker, tls = self.tls_broker()
