@@ -7,8 +7,24 @@
 
 #include "common/wide_text.h"
 #include "device/loader.h"
+#include "device/module_path_win32.h"
 
 namespace device {
+
+std::wstring ModulePath(HMODULE module)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
 
 namespace {
 
@@ -56,21 +72,6 @@ std::wstring FolderOf(const std::wstring& path)
 {
     const std::size_t end = path.find_last_of(L"\\/");
     return end == std::wstring::npos ? std::wstring() : path.substr(0, end);
-}
-
-std::wstring ModulePath(HMODULE module)
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0)
-            return {};
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 std::wstring SystemFolder(UINT(WINAPI* get)(LPWSTR, UINT))

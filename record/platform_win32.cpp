@@ -5,28 +5,10 @@
 #include <vector>
 
 #include "common/wide_text.h"
+#include "device/module_path_win32.h"
 #include "record/platform.h"
 
 namespace record::platform {
-
-namespace {
-
-std::wstring ModulePath(HMODULE module)
-{
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0)
-            return {};
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
-}  // namespace
 
 std::string OwnPath()
 {
@@ -34,10 +16,10 @@ std::string OwnPath()
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                             reinterpret_cast<LPCWSTR>(&OwnPath), &own))
         return {};
-    return common::Utf8(ModulePath(own));
+    return common::Utf8(device::ModulePath(own));
 }
 
-std::string HostProgramPath() { return common::Utf8(ModulePath(nullptr)); }
+std::string HostProgramPath() { return common::Utf8(device::ModulePath(nullptr)); }
 
 std::optional<std::string> Environment(const char* name)
 {
