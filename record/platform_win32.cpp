@@ -63,8 +63,7 @@ std::string LibraryVersion(const std::filesystem::path& file)
     };
     Translation* translations = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
-                        &length) ||
+    if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &length) ||
         length < sizeof(Translation))
         return {};
     wchar_t key[64];
