@@ -380,6 +380,13 @@ std::string PathText(const std::filesystem::path& file)
 
 namespace session {
 
+std::string EntryName(Entry entry)
+{
+    constexpr const char* kNames[] = {nullptr, "install", "sensorwert", "Ref_punkt_anfahren", "USBClose"};
+    const std::size_t n = format::EntryIndex(entry);
+    return n != 0 ? kNames[n] : "entry " + std::to_string(static_cast<unsigned>(entry));
+}
+
 std::string HostName()
 {
 #ifdef _WIN32

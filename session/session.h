@@ -15,6 +15,10 @@ namespace session {
 
 enum class Entry : std::uint8_t { install = 1, sensorwert = 2, Ref_punkt_anfahren = 3, USBClose = 4 };
 
+// The entry point's name ("install", ...; "entry N" for a number the
+// format does not know).
+std::string EntryName(Entry entry);
+
 // One call into the device library, as it passed.
 struct Call {
     Entry entry = Entry::sensorwert;

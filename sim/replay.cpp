@@ -11,21 +11,6 @@ namespace {
 
 constexpr std::size_t kVerbunden = 36;
 
-std::string_view EntryName(session::Entry entry)
-{
-    switch (entry) {
-    case session::Entry::install:
-        return "install";
-    case session::Entry::sensorwert:
-        return "sensorwert";
-    case session::Entry::Ref_punkt_anfahren:
-        return "Ref_punkt_anfahren";
-    case session::Entry::USBClose:
-        return "USBClose";
-    }
-    return "?";
-}
-
 std::string Seconds(std::int64_t ns) { return FixedText(static_cast<double>(ns) / 1e9, 3); }
 
 // Bit for bit: never through a floating-point register, which could quiet a
@@ -85,16 +70,17 @@ bool Replay::Fetch(std::vector<std::string>& log)
     while (reader_ && reader_->Next(item)) {
         for (const session::Damaged& damaged : reader_->damaged())
             if (damagedSaid_.insert(damaged.offset).second)
-                log.push_back("replay: damaged block at byte " + WholeText(damaged.offset) + " skipped: " + damaged.why);
+                log.push_back("replay: damaged block at byte " + WholeText(damaged.offset) +
+                              " skipped: " + damaged.why);
         if (item.is_note) {
             if (notesSaid_.insert(item.note).second)
                 log.push_back("replay: the recording notes: " + item.note);
             continue;
         }
         if (item.call.entry != session::Entry::sensorwert) {
-            lastOther_ = std::string(EntryName(item.call.entry)) +
+            lastOther_ = session::EntryName(item.call.entry) +
                          (item.call.entry == session::Entry::Ref_punkt_anfahren ? " " + NumberText(item.call.args[0])
-                                                                                 : std::string()) +
+                                                                                : std::string()) +
                          " at " + Seconds(item.call.began_ns) + " s";
             continue;
         }
@@ -106,7 +92,8 @@ bool Replay::Fetch(std::vector<std::string>& log)
     if (reader_)
         for (const session::Damaged& damaged : reader_->damaged())
             if (damagedSaid_.insert(damaged.offset).second)
-                log.push_back("replay: damaged block at byte " + WholeText(damaged.offset) + " skipped: " + damaged.why);
+                log.push_back("replay: damaged block at byte " + WholeText(damaged.offset) +
+                              " skipped: " + damaged.why);
     return false;
 }
 
@@ -179,8 +166,8 @@ std::string Replay::Position() const
 {
     if (!reader_)
         return "replay: no recording open";
-    const std::int64_t at = config_.by == ReplayConfig::By::Time ? static_cast<std::int64_t>(position_ * 1e9)
-                                                                 : currentNs_;
+    const std::int64_t at =
+        config_.by == ReplayConfig::By::Time ? static_cast<std::int64_t>(position_ * 1e9) : currentNs_;
     return "replay: at " + Seconds(at) + " s of the recording, read " + WholeText(readsPassed_) +
            (ended_ ? " (ended)" : "") + "; recorded up to there: " + (lastOther_.empty() ? "none" : lastOther_);
 }

@@ -145,7 +145,7 @@ void PrintInfo(const std::string& file, const session_cli::Summary& s)
     std::printf("blocks:           %" PRIu64 " whole, %zu damaged\n", s.blocks, s.damaged.size());
     std::printf("calls:            %" PRId64 "\n", s.AllCalls());
     for (const session::Entry e : kEntries)
-        std::printf("  %-18s %" PRId64 "\n", session_cli::EntryName(e).c_str(), s.calls[static_cast<std::size_t>(e)]);
+        std::printf("  %-18s %" PRId64 "\n", session::EntryName(e).c_str(), s.calls[static_cast<std::size_t>(e)]);
     if (s.calls[0] > 0)
         std::printf("  %-18s %" PRId64 "\n", "other", s.calls[0]);
     std::printf("ticks:            %" PRId64 "\n", s.ticks);
@@ -197,7 +197,7 @@ void PrintJson(const std::string& file, const session_cli::Summary& s)
     field("blocks", std::to_string(s.blocks));
     std::string calls = "{";
     for (const session::Entry e : kEntries)
-        calls += (calls.size() > 1 ? "," : "") + Json(session_cli::EntryName(e)) + ":" +
+        calls += (calls.size() > 1 ? "," : "") + Json(session::EntryName(e)) + ":" +
                  Number(s.calls[static_cast<std::size_t>(e)]);
     calls += std::string(",\"other\":") + Number(s.calls[0]) + "}";
     field("calls", calls);
@@ -252,7 +252,7 @@ int PrintCsv(session::Reader& reader)
         std::snprintf(time, sizeof time, "%s%" PRId64 ".%09" PRId64, ns < 0 ? "-" : "",
                       (ns < 0 ? -(ns / 1'000'000'000) : ns / 1'000'000'000),
                       (ns < 0 ? -(ns % 1'000'000'000) : ns % 1'000'000'000));
-        row = std::string(time) + "," + Utc(c.began_utc_ns) + "," + session_cli::EntryName(c.entry) + "," +
+        row = std::string(time) + "," + Utc(c.began_utc_ns) + "," + session::EntryName(c.entry) + "," +
               Number(c.took_ns) + "," + Exact(c.args[0]) + "," + Exact(c.args[1]);
         for (const double v : c.values)
             row += "," + Exact(v);

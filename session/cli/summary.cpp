@@ -34,14 +34,10 @@ std::int64_t Between(std::int64_t from, std::int64_t to)
     return d;
 }
 
+// The program's rule (measure::IsConnected), for a file's values: a state
+// that is no number compares unequal here, where the program's compare
+// refuses it; either way it shows no connection.
 bool IsConnected(double state) { return state == 1.0 || state == 4.0; }
-
-std::string EntryName(session::Entry entry)
-{
-    constexpr const char* kNames[] = {nullptr, "install", "sensorwert", "Ref_punkt_anfahren", "USBClose"};
-    const auto n = static_cast<std::size_t>(entry);
-    return n >= 1 && n <= 4 ? kNames[n] : "entry " + std::to_string(n);
-}
 
 std::int64_t Summary::AllCalls() const
 {

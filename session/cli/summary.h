@@ -60,10 +60,8 @@ struct Summary {
 // Reads the whole file through `reader` and sums it up.
 Summary Summarise(session::Reader& reader);
 
-// The entry point's name ("install", ...; "entry N" for another number).
-std::string EntryName(session::Entry entry);
-
-// Whether a connection state counts as connected (1 and 4).
+// Whether a connection state counts as connected (1 and 4), as the program
+// counts it.
 bool IsConnected(double state);
 
 }  // namespace session_cli
