@@ -15,12 +15,6 @@ namespace {
 
 std::filesystem::path PathOf(const std::string& utf8) { return std::u8string(utf8.begin(), utf8.end()); }
 
-std::string Utf8Of(const std::filesystem::path& path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 }  // namespace
 
 bool Recording::Prepare(const std::string& path, bool force, std::string& why)
@@ -86,16 +80,8 @@ bool Recording::Start(const measure::State& s, const std::string& program, std::
     header.host = session::HostName();
     header.start_utc_ns = startUtcNs_;
     header.tick_interval_ns = tickIntervalNs;
-    if (s.Module && !s.libraryFolder.empty()) {
-        const std::filesystem::path library = PathOf(s.libraryFolder) / device::kLibraryName;
-        header.library_path = Utf8Of(library);
-        std::error_code error;
-        const auto size = std::filesystem::file_size(library, error);
-        header.library_size = error ? 0 : size;
-        std::string ignored;  // an unreadable library keeps its SHA-256 unknown
-        header.library_sha256 = session::FileSha256(library, ignored);
-        header.library_version = session::FileVersion(library);
-    }
+    if (s.Module && !s.libraryFolder.empty())
+        session::DescribeLibrary(PathOf(s.libraryFolder) / device::kLibraryName, header);
     writer_ = session::Writer::Open(path_, header, why);
     if (!writer_) {
         failed_ = true;

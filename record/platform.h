@@ -30,10 +30,4 @@ std::string Utf8Of(const std::filesystem::path& path);
 // console).
 void Say(std::string_view text);
 
-// The file's version (the version resource's FileVersion) on Windows; empty
-// elsewhere or when it has none.
-std::string LibraryVersion(const std::filesystem::path& file);
-
-std::string HostName();
-
 }  // namespace record::platform

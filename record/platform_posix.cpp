@@ -63,14 +63,4 @@ void Say(std::string_view text)
     WriteAll(STDERR_FILENO, line);
 }
 
-std::string LibraryVersion(const std::filesystem::path&) { return {}; }
-
-std::string HostName()
-{
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
-    return name;
-}
-
 }  // namespace record::platform

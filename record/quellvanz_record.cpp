@@ -33,7 +33,10 @@ QV_EXPORT void QV_CALL install(double Reserve1, double Reserve2, double* Reserve
 
 QV_EXPORT VELMORIX_SENSORWERT_FROM(sensorwert, Sensorwert)
 
-QV_EXPORT void QV_CALL USBClose(void) { TheRecorder().USBClose(); }
+    QV_EXPORT void QV_CALL USBClose(void)
+{
+    TheRecorder().USBClose();
+}
 
 QV_EXPORT void QV_CALL Ref_punkt_anfahren(double Kanal) { TheRecorder().Ref_punkt_anfahren(Kanal); }
 

@@ -120,7 +120,7 @@ void Recorder::Start()
     session::Header header;
     header.start_utc_ns = Nanoseconds(std::chrono::system_clock::now().time_since_epoch());
     header.program = "quellvanz recorder " VELMORIX_VERSION " in " + platform::HostProgramPath();
-    header.host = platform::HostName();
+    header.host = session::HostName();
     header.tick_interval_ns = 10'000'000;
 
     const std::string own = platform::OwnPath();
@@ -138,20 +138,13 @@ void Recorder::Start()
                                               : platform::Utf8Of(FromOwnFolder(own_folder, settings.library)),
                  notes);
 
-    if (real_.sensorwert != nullptr) {
-        std::error_code error;
-        header.library_path = platform::Utf8Of(real_path_);
-        header.library_size = static_cast<std::uint64_t>(fs::file_size(real_path_, error));
-        std::string sha_why;
-        header.library_sha256 = session::FileSha256(real_path_, sha_why);
-        header.library_version = platform::LibraryVersion(real_path_);
-    }
+    if (real_.sensorwert != nullptr)
+        session::DescribeLibrary(real_path_, header);
 
     if (settings.file.empty()) {
         if (configured)
             notes.push_back("nothing recorded: no file= in the configuration");
-    }
-    else
+    } else
         OpenFile(platform::Utf8Of(FromOwnFolder(own_folder, ExpandFileName(settings.file, header.start_utc_ns))),
                  header, notes);
 

@@ -419,4 +419,15 @@ std::string FileVersion([[maybe_unused]] const std::filesystem::path& file)
 #endif
 }
 
+void DescribeLibrary(const std::filesystem::path& library, Header& header)
+{
+    header.library_path = format::PathText(library);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(library, error);
+    header.library_size = error ? 0 : static_cast<std::uint64_t>(size);
+    std::string ignored;  // an unreadable library keeps its SHA-256 unknown
+    header.library_sha256 = FileSha256(library, ignored);
+    header.library_version = FileVersion(library);
+}
+
 }  // namespace session

@@ -116,4 +116,8 @@ std::string HostName();
 // without one.
 std::string FileVersion(const std::filesystem::path& file);
 
+// The header's fields of the real library: its path (UTF-8), size, SHA-256
+// and version resource; a field that cannot be read stays unknown.
+void DescribeLibrary(const std::filesystem::path& library, Header& header);
+
 }  // namespace session
