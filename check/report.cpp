@@ -1,5 +1,7 @@
 #include "check/report.h"
 
+#include "common/json_text.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -10,24 +12,6 @@ namespace {
 const char* ResultText(int exitStatus)
 {
     return exitStatus == kAllPassed ? "pass" : exitStatus == kFailed ? "fail" : "not loaded";
-}
-
-std::string JsonText(const std::string& text)
-{
-    std::string json = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
 }
 
 std::string JsonNumber(double value)
@@ -76,14 +60,16 @@ void PrintTable(const Report& report, std::ostream& out)
 
 void PrintJson(const Report& report, std::ostream& out)
 {
-    out << "{\n  \"library\": " << JsonText(report.library) << ",\n  \"note\": " << JsonText(report.note)
-        << ",\n  \"result\": " << JsonText(ResultText(report.exitStatus))
+    out << "{\n  \"library\": " << common::JsonString(report.library)
+        << ",\n  \"note\": " << common::JsonString(report.note)
+        << ",\n  \"result\": " << common::JsonString(ResultText(report.exitStatus))
         << ",\n  \"exit_status\": " << report.exitStatus << ",\n  \"checks\": [";
     const char* separator = "\n";
     for (const Row& row : report.rows) {
-        out << separator << "    {\"id\": " << JsonText(row.id) << ", \"title\": " << JsonText(row.title)
-            << ", \"verdict\": " << JsonText(VerdictText(row.verdict)) << ", \"figure\": " << JsonText(row.figure)
-            << "}";
+        out << separator << "    {\"id\": " << common::JsonString(row.id)
+            << ", \"title\": " << common::JsonString(row.title)
+            << ", \"verdict\": " << common::JsonString(VerdictText(row.verdict))
+            << ", \"figure\": " << common::JsonString(row.figure) << "}";
         separator = ",\n";
     }
     out << "\n  ]";

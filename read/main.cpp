@@ -155,8 +155,8 @@ private:
                 return status;
         batchNumber_ = batch;
         batch_ += reader::mqtt::TickLine(station_, jsonLine);
-        const std::string metaKey = record.model + '\n' + record.version + '\n' + record.header + '\n' +
-                                    std::to_string(publisher_->dropped());
+        const std::string metaKey =
+            record.model + '\n' + record.version + '\n' + record.header + '\n' + std::to_string(publisher_->dropped());
         if (metaKey != metaKey_) {
             metaKey_ = metaKey;
             publisher_->setMeta(reader::mqtt::MetaJson(station_, VELMORIX_VERSION, record, state_, o_.channels,

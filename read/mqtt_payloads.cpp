@@ -1,5 +1,7 @@
 #include "read/mqtt_payloads.h"
 
+#include "common/json_text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,18 +9,19 @@ namespace reader::mqtt {
 
 std::string TickLine(const Station& station, const std::string& jsonLine)
 {
-    return "{\"station\":" + JsonString(station.name) + ",\"run\":" + JsonString(station.run) + "," +
+    return "{\"station\":" + common::JsonString(station.name) + ",\"run\":" + common::JsonString(station.run) + "," +
            jsonLine.substr(1);
 }
 
 std::string MetaJson(const Station& station, const std::string& programVersion, const Record& last,
                      const measure::State& s, const std::vector<int>& channels, int intervalMs, std::uint64_t dropped)
 {
-    std::string json = "{\"station\":" + JsonString(station.name) + ",\"run\":" + JsonString(station.run) +
-                       ",\"program\":\"velmorix-read\",\"version\":" + JsonString(programVersion) +
-                       ",\"model\":" + JsonString(last.model) + ",\"usb_version\":" + JsonString(last.version) +
-                       ",\"header\":" + JsonString(last.header) + ",\"interval_ms\":" + std::to_string(intervalMs) +
-                       ",\"batch_ms\":100,\"channels\":[";
+    std::string json =
+        "{\"station\":" + common::JsonString(station.name) + ",\"run\":" + common::JsonString(station.run) +
+        ",\"program\":\"velmorix-read\",\"version\":" + common::JsonString(programVersion) +
+        ",\"model\":" + common::JsonString(last.model) + ",\"usb_version\":" + common::JsonString(last.version) +
+        ",\"header\":" + common::JsonString(last.header) + ",\"interval_ms\":" + std::to_string(intervalMs) +
+        ",\"batch_ms\":100,\"channels\":[";
     bool first = true;
     for (int ch : channels) {
         char period[32] = "null";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/json_text.h"
 #include "measure/shown.h"
 
 namespace reader {
@@ -66,25 +67,6 @@ std::string Padded(const std::string& text, std::size_t width)
 }
 
 }  // namespace
-
-std::string JsonString(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", u);
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
 
 Record MakeRecord(std::int64_t seq, double ms, std::string utc, const measure::TickValues& tick,
                   const measure::State& s, const std::vector<int>& channels)
@@ -154,16 +136,16 @@ std::string CsvRow(const Record& r)
 std::string JsonLine(const Record& r)
 {
     std::string line = "{\"seq\":" + std::to_string(r.seq) + ",\"ms\":" + FixedText(r.ms, 3) +
-                       ",\"utc\":" + JsonString(r.utc) + ",\"state\":" + JsonNumber(r.state) +
-                       ",\"model\":" + JsonString(r.model) + ",\"version\":" + JsonString(r.version) +
-                       ",\"header\":" + JsonString(r.header) + ",\"channels\":[";
+                       ",\"utc\":" + common::JsonString(r.utc) + ",\"state\":" + JsonNumber(r.state) +
+                       ",\"model\":" + common::JsonString(r.model) + ",\"version\":" + common::JsonString(r.version) +
+                       ",\"header\":" + common::JsonString(r.header) + ",\"channels\":[";
     bool first = true;
     for (const ChannelRecord& ch : r.channels) {
         line += first ? "" : ",";
         first = false;
         line += "{\"channel\":" + std::to_string(ch.channel) + ",\"value\":" + JsonNumber(ch.value) +
-                ",\"text\":" + JsonString(ch.text) + ",\"ok\":" + (ch.ok ? "true" : "false") +
-                ",\"error\":" + JsonString(ch.error) + ",\"ref\":" + JsonString(ch.ref) + "}";
+                ",\"text\":" + common::JsonString(ch.text) + ",\"ok\":" + (ch.ok ? "true" : "false") +
+                ",\"error\":" + common::JsonString(ch.error) + ",\"ref\":" + common::JsonString(ch.ref) + "}";
     }
     return line + "]}\n";
 }

@@ -48,8 +48,6 @@ std::string CsvRow(const Record& r);
 
 // One JSON object per line.
 std::string JsonLine(const Record& r);
-// A text as a JSON string, quoted and escaped.
-std::string JsonString(const std::string& text);
 
 // A fixed-width block: one line for the tick, one per channel. On a
 // terminal each block after the first moves the cursor back over the last

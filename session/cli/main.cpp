@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json_text.h"
 #include "session/cli/summary.h"
 #include "session/session.h"
 
@@ -96,30 +97,11 @@ std::string Utc(std::int64_t ns)
     return text;
 }
 
-std::string Json(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
 // A number in JSON: NaN and the infinities, which JSON lacks, as strings.
 std::string JsonNumber(double v)
 {
     const std::string text = Exact(v);
-    return v != v || v - v != 0 ? Json(text) : text;
+    return v != v || v - v != 0 ? common::JsonString(text) : text;
 }
 
 std::string Number(std::int64_t n) { return std::to_string(n); }
@@ -180,24 +162,24 @@ void PrintJson(const std::string& file, const session_cli::Summary& s)
     auto field = [&](const char* name, const std::string& value) {
         if (out.size() > 1)
             out += ",";
-        out += Json(name) + ":" + value;
+        out += common::JsonString(name) + ":" + value;
     };
-    field("file", Json(file));
+    field("file", common::JsonString(file));
     field("format_version", Number(h.format_version));
-    field("program", Json(h.program));
-    field("library_path", Json(h.library_path));
+    field("program", common::JsonString(h.program));
+    field("library_path", common::JsonString(h.library_path));
     field("library_size", std::to_string(h.library_size));
-    field("library_sha256", Json(h.library_sha256));
-    field("library_version", Json(h.library_version));
-    field("host", Json(h.host));
-    field("start_utc", Json(Utc(h.start_utc_ns)));
+    field("library_sha256", common::JsonString(h.library_sha256));
+    field("library_version", common::JsonString(h.library_version));
+    field("host", common::JsonString(h.host));
+    field("start_utc", common::JsonString(Utc(h.start_utc_ns)));
     field("start_utc_ns", Number(h.start_utc_ns));
     field("tick_interval_ns", Number(h.tick_interval_ns));
     field("duration_s", Exact(s.DurationSeconds()));
     field("blocks", std::to_string(s.blocks));
     std::string calls = "{";
     for (const session::Entry e : kEntries)
-        calls += (calls.size() > 1 ? "," : "") + Json(session::EntryName(e)) + ":" +
+        calls += (calls.size() > 1 ? "," : "") + common::JsonString(session::EntryName(e)) + ":" +
                  Number(s.calls[static_cast<std::size_t>(e)]);
     calls += std::string(",\"other\":") + Number(s.calls[0]) + "}";
     field("calls", calls);
@@ -221,13 +203,13 @@ void PrintJson(const std::string& file, const session_cli::Summary& s)
     std::string notes = "[";
     for (const auto& n : s.notes)
         notes += (notes.size() > 1 ? "," : "") + std::string("{\"at_ns\":") +
-                 Number(session_cli::Between(s.firstNs, n.atNs)) + ",\"text\":" + Json(n.text) + "}";
+                 Number(session_cli::Between(s.firstNs, n.atNs)) + ",\"text\":" + common::JsonString(n.text) + "}";
     field("notes", notes + "]");
     field("damaged_blocks", std::to_string(s.damaged.size()));
     std::string damaged = "[";
     for (const auto& d : s.damaged)
         damaged += (damaged.size() > 1 ? "," : "") + std::string("{\"offset\":") + std::to_string(d.offset) +
-                   ",\"why\":" + Json(d.why) + "}";
+                   ",\"why\":" + common::JsonString(d.why) + "}";
     field("damaged", damaged + "]");
     std::printf("%s}\n", out.c_str());
 }
