@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "clock/clock.h"
 #include "device/guarded_call.h"
 #include "measure/state.h"
 
@@ -63,12 +64,10 @@ void CallDevice(State& s, EntryPoint entryPoint, Args... args)
     using namespace std::chrono;
     DeviceCall call;
     call.entry = EntryOf<EntryPoint>();
-    const auto began = steady_clock::now();
+    call.beganNs = clocks::NowNs();
     call.beganUtcNs = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
     auto tell = [&] {
-        const auto ended = steady_clock::now();
-        call.beganNs = duration_cast<nanoseconds>(began.time_since_epoch()).count();
-        call.tookNs = duration_cast<nanoseconds>(ended - began).count();
+        call.tookNs = clocks::NowNs() - call.beganNs;
         NoteArguments(call, args...);
         s.callObserver.seen(s.callObserver.context, call);
     };

@@ -56,12 +56,12 @@ struct ValueText {
 
 // One call into the device library as it passed, for whoever watches the
 // calls (the console reader's --record): the entry point, when it began
-// (std::chrono::steady_clock, and UTC) and how long it took, its arguments
+// (on the program's clock, clocks::NowNs, and in UTC) and how long it took, its arguments
 // by value and, for sensorwert, the 40 values it wrote, as bits.
 enum class DeviceEntry : std::uint8_t { install = 1, sensorwert = 2, Ref_punkt_anfahren = 3, USBClose = 4 };
 struct DeviceCall {
     DeviceEntry entry = DeviceEntry::sensorwert;
-    std::int64_t beganNs = 0;     // steady_clock's count, ns
+    std::int64_t beganNs = 0;     // clocks::NowNs()
     std::int64_t beganUtcNs = 0;  // ns since 1970-01-01
     std::int64_t tookNs = 0;
     std::array<double, 2> args{};     // install's two, Ref_punkt_anfahren's channel

@@ -155,12 +155,11 @@ private:
                 return status;
         batchNumber_ = batch;
         batch_ += reader::mqtt::TickLine(station_, jsonLine);
-        const std::string metaKey =
-            record.model + '\n' + record.version + '\n' + record.header + '\n' + std::to_string(publisher_->dropped());
-        if (metaKey != metaKey_) {
-            metaKey_ = metaKey;
+        const std::uint64_t dropped = publisher_->dropped();
+        if (!metaBasis_ || !metaBasis_->madeFrom(record, dropped)) {
+            metaBasis_ = MetaBasis{record.model, record.version, record.header, dropped};
             publisher_->setMeta(reader::mqtt::MetaJson(station_, VELMORIX_VERSION, record, state_, o_.channels,
-                                                       o_.intervalMs, publisher_->dropped()));
+                                                       o_.intervalMs, dropped));
         }
         if (const auto refused = publisher_->refused()) {
             Say(*refused);
@@ -308,7 +307,17 @@ private:
     std::unique_ptr<reader::mqtt::Publisher> publisher_;
     std::string batch_;  // the ticks of the batch being made
     std::int64_t batchNumber_ = -1;
-    std::string metaKey_;
+    // What the meta published last was made from; a tick that changes any of
+    // it publishes the meta anew.
+    struct MetaBasis {
+        std::string model, version, header;
+        std::uint64_t dropped = 0;
+        bool madeFrom(const reader::Record& r, std::uint64_t nowDropped) const
+        {
+            return r.model == model && r.version == version && r.header == header && nowDropped == dropped;
+        }
+    };
+    std::optional<MetaBasis> metaBasis_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "clock/clock.h"
 #include "device/library.h"
 #include "read/platform.h"
 
@@ -42,7 +43,7 @@ bool Recording::Prepare(const std::string& path, bool force, std::string& why)
 void Recording::Watch(measure::State& s)
 {
     using namespace std::chrono;
-    startNs_ = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    startNs_ = clocks::NowNs();
     startUtcNs_ = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
     s.callObserver = {&Recording::Seen, this};
 }
