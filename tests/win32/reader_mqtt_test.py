@@ -115,7 +115,8 @@ class Subscriber:
     def messages(self):
         """[(topic, retained, payload text)]"""
         with open(self.path) as f:
-            rows = [line.split(" ") for line in f.read().splitlines() if line]
+            # Whole lines only: mosquitto_sub may be writing the last one.
+            rows = [line.split(" ") for line in f.read().split("\n")[:-1] if line]
         return [(t, r == "1", bytes.fromhex(x).decode()) for t, r, x in rows]
 
     def stop(self):
